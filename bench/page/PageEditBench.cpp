@@ -115,7 +115,7 @@ bool FillHistory(EditBenchPage &a, EditBenchPage &b)
     for (int i = 0; i < 256; ++i) {
         EditBenchPage &p = i % 2 ? b : a;
         now += 10000;
-        history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, 2);
+        history->Push(p.page.get(), p.doc->Size() / 128 * (i / 2) + 5, RNavReason::Replace);
     }
     history->SetClock(nullptr);
     return history->GetCount() == 256;
@@ -128,7 +128,7 @@ void TypeDigits(EditBenchPage &p, int count)
     REditOrvo *view = p.page->MainView();
     view->SetViewActive(1);
     for (int i = 0; i < count; ++i) {
-        p.page->SetCursorPosition(p.doc->Size() / 2, -1);
+        p.page->SetCursorPosition(p.doc->Size() / 2, RNavReason::None);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         QApplication::sendEvent(view, &press);
     }
@@ -211,7 +211,7 @@ int CopyPasteHugeVsSmall()
         p.page->SetSelection(0, size, 0);
         p.page->Copy(-1);
         p.page->SetSelection(0, 0, 0);
-        p.page->SetCursorPosition(p.doc->Size(), -1);
+        p.page->SetCursorPosition(p.doc->Size(), RNavReason::None);
         p.page->Paste(-1, 1, 0);
     };
     const qint64 before = orvobench::ResidentKiB() * 1024;

@@ -84,7 +84,7 @@ struct BookmarkedPage
         static Rint64 at = 0;
         for (int i = 0; i < count; ++i) {
             at = (at + 4099) % (size - 64);
-            page->SetCursorPosition(at, 0);
+            page->SetCursorPosition(at, RNavReason::Plain);
             ops->MoveFloatingBookmarks();
             if (paint)
                 QApplication::processEvents();

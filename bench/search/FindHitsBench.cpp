@@ -47,7 +47,7 @@ std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 class PageStandIn : public RDocumentView
 {
 public:
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (handShifted) {
             // A hit gone took the rows of the results with it.
@@ -58,7 +58,7 @@ public:
         } else if (following && kind == RFile::ChangeDelete) {
             following->TakeRemovedHits();
         }
-        return 0;
+        return RChangeRepaint::Range;
     }
     RRangeList *handShifted = nullptr;
     RFindRanges *rows = nullptr; // whose rows list the hand-shifted hits

@@ -30,6 +30,7 @@ enum RResult : int {
     R_TEMP_CREATE_FAILED = -105,
     R_TRUNCATE_FAILED = -106,
     R_LOCK_VOLUME_FAILED = -107,
+    R_NO_MEMORY = -400, // no buffer for the edit's bytes
 
     // Edits a document refuses.
     R_READ_ONLY = -88,  // read-only or busy

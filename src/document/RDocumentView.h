@@ -3,8 +3,16 @@
 // view with RFile::AddView; the document calls it for repaints, titles and
 // caret moves. Engines never see the page widgets themselves; the window
 // and the recovery manager follow edits as RDocumentObserver.
-#include "document/RChangeKind.h"
 #include "base/Types.h"
+#include "document/RChangeKind.h"
+#include "document/REndian.h"
+#include "document/RNavReason.h"
+
+// How far a view's repaint reaches after a change.
+enum class RChangeRepaint {
+    Range, // the changed bytes (all from the start for an insert or delete)
+    ToEnd, // everything from the start on: lines moved
+};
 
 class RDocumentView
 {
@@ -17,8 +25,11 @@ public:
     virtual void OnUpdateInspector() {}
     // Cached per-byte colour layers are stale (true) or fresh.
     virtual void SetColorsDirty(bool dirty) {}
-    // Follow a change; 1 when everything from start on needs a repaint.
-    virtual int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) { return 0; }
+    // Follow a change; says how far the repaint must reach.
+    virtual RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length)
+    {
+        return RChangeRepaint::Range;
+    }
     // The same change, called while the document's mutex is still held, so
     // state derived from the bytes (the line index) never lags behind them.
     // Must not wait for another thread.
@@ -29,10 +40,9 @@ public:
     virtual bool IsRepaintAll() const { return false; }
     virtual void ApplyInterface(bool invalidate) {}
     virtual void SetSelection(Rint64 start, Rint64 length) {}
-    // historyKind 3 or 5.
-    virtual void SetCursorPosition(Rint64 position, int historyKind) {}
-    // 0 little endian, 1 big endian.
-    virtual void SetEndian(int endian) {}
+    // Places the caret after an undo or redo; the jump goes in the history.
+    virtual void SetCursorPosition(Rint64 position, RNavReason reason) {}
+    virtual void SetEndian(REndian endian) {}
     virtual void SuspendInvalidation(bool suspend) {}
     virtual void FlushInvalidation(bool force) {}
 };

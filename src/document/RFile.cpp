@@ -531,10 +531,10 @@ void RFile::NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
     RFileForEachPage(m_pages, [&](RDocumentView *v) {
         v->SetColorsDirty(true);
-        int toEnd = v->OnDocumentChanged(changeKind, start, length);
+        const RChangeRepaint repaint = v->OnDocumentChanged(changeKind, start, length);
         if (v->IsRepaintAll())
             v->InvalidateRange(-1, -1);
-        else if (toEnd == 1 || changeKind != ChangeOverwrite)
+        else if (repaint == RChangeRepaint::ToEnd || changeKind != ChangeOverwrite)
             v->InvalidateRange(start, m_size);
         else
             v->InvalidateRange(start, start + length);
@@ -557,10 +557,10 @@ void RFile::SelectInViews(Rint64 start, Rint64 length)
     RFileForEachPage(m_pages, [&](RDocumentView *v) { v->SetSelection(start, length); });
 }
 
-void RFile::MoveCursorInViews(Rint64 position, bool flag)
+void RFile::MoveCursorInViews(Rint64 position)
 {
     RFileForEachPage(m_pages,
-                     [&](RDocumentView *v) { v->SetCursorPosition(position, flag ? 3 : 5); });
+                     [&](RDocumentView *v) { v->SetCursorPosition(position, RNavReason::Mouse); });
 }
 
 void RFile::SuspendViewInvalidation(bool suspend)

@@ -188,7 +188,9 @@ public:
     void NotifyViewsLocked(RChangeKind changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
     void SelectInViews(Rint64 start, Rint64 length);
-    void MoveCursorInViews(Rint64 position, bool flag);
+    // Undo and redo place the caret; the history files the jump as a
+    // mouse jump.
+    void MoveCursorInViews(Rint64 position);
     void SuspendViewInvalidation(bool suspend);
     void FlushViewInvalidation();
 

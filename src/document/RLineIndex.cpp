@@ -1338,14 +1338,14 @@ Rint64 RLineIndex::LinefeedStartAround(Rint64 address)
     return address > lfStart && address < end ? lfStart : address;
 }
 
-int RLineIndex::OnInsert(Rint64 address, Rint64 length)
+bool RLineIndex::OnInsert(Rint64 address, Rint64 length)
 {
     RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty() || length <= 0)
-        return 0;
+        return false;
     int k = NodeOfAddress(address);
     if (k < 0)
-        return 0;
+        return false;
     RLineNode *node = m_nodes[size_t(k)];
     // Bytes put between the two bytes of a line feed split it: the rescan
     // starts at the line feed, judged before anything moves.
@@ -1362,18 +1362,18 @@ int RLineIndex::OnInsert(Rint64 address, Rint64 length)
         LoadNode(k);
     }
     RescanRange(from, length + (address - from));
-    return 1;
+    return true;
 }
 
-int RLineIndex::OnDelete(Rint64 address, Rint64 length)
+bool RLineIndex::OnDelete(Rint64 address, Rint64 length)
 {
     RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty() || length <= 0 || address < 0)
-        return 0;
+        return false;
     int k0 = NodeOfAddress(address);
     int k1 = NodeOfAddress(address + length);
     if (k0 < 0)
-        return 0;
+        return false;
     bool loaded = true;
     for (int k : {k0, k1})
         if (!m_nodes[size_t(k)]->entries)
@@ -1398,14 +1398,14 @@ int RLineIndex::OnDelete(Rint64 address, Rint64 length)
         LoadNode(k0);
     }
     RescanRange(from, address - from);
-    return 1;
+    return true;
 }
 
-int RLineIndex::RescanRange(Rint64 a, Rint64 n)
+bool RLineIndex::RescanRange(Rint64 a, Rint64 n)
 {
     RLineIndexLocks locks(m_file, m_mutex);
     if (m_nodes.empty())
-        return 0;
+        return false;
     const Rint64 size = m_file->Size();
     a = std::clamp<Rint64>(a, 0, size);
     n = std::clamp<Rint64>(n, 0, size - a);
@@ -1452,10 +1452,10 @@ int RLineIndex::RescanRange(Rint64 a, Rint64 n)
     }
     bool changed = RemoveStarts(a, a + n, false);
     changed = PartialScan(a, n) || changed;
-    return changed ? 1 : 0;
+    return changed;
 }
 
-int RLineIndex::OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length)
+bool RLineIndex::OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
     switch (changeKind) {
     case RFile::ChangeInsert:
@@ -1465,7 +1465,7 @@ int RLineIndex::OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 l
     case RFile::ChangeOverwrite:
         return RescanRange(start, length);
     default:
-        return ScanLinefeeds(0, m_file->Size()) > 0 ? 1 : 0;
+        return ScanLinefeeds(0, m_file->Size()) > 0;
     }
 }
 

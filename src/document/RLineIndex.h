@@ -132,13 +132,12 @@ public:
     // From 0 over the whole document: a full scan; otherwise a partial scan.
     // 1 lines added, 0 none, -1 no line at start, -9 cancelled (index empty).
     int ScanLinefeeds(Rint64 start, Rint64 length);
-    // Call after the document changed; 1 when lines changed, else 0.
-    int OnInsert(Rint64 address, Rint64 length);
-    int OnDelete(Rint64 address, Rint64 length);
-    int RescanRange(Rint64 address, Rint64 length);
-    // Dispatch of a document change (RFile::ChangeKind): whole, delete,
-    // insert, overwrite.
-    int OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length);
+    // Call after the document changed; true when lines changed or moved.
+    bool OnInsert(Rint64 address, Rint64 length);
+    bool OnDelete(Rint64 address, Rint64 length);
+    bool RescanRange(Rint64 address, Rint64 length);
+    // Dispatch of a document change: whole, delete, insert, overwrite.
+    bool OnDocumentChanged(RChangeKind changeKind, Rint64 start, Rint64 length);
 
     // ---- state
     int GetDetectedKind() const { return m_detectedKind; }

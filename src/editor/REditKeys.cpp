@@ -411,7 +411,7 @@ public:
     {
         k.Move(0);
         k.Extend(k.old);
-        emit v.OnPushNavigationHistory(6);
+        emit v.OnPushNavigationHistory(RNavReason::Home);
     }
 
     void DocumentEnd()
@@ -419,7 +419,7 @@ public:
         const Rint64 rows = v.visibleRows;
         k.Move(v.fileSize);
         k.Extend(k.old);
-        emit v.OnPushNavigationHistory(7);
+        emit v.OnPushNavigationHistory(RNavReason::End);
         if (v.visibleRows != rows)
             v.EnsureCaretVisible(1);
     }
@@ -561,7 +561,7 @@ public:
                    0);
         }
         k.Extend(k.old);
-        emit v.OnPushNavigationHistory(direction > 0 ? 5 : 4);
+        emit v.OnPushNavigationHistory(direction > 0 ? RNavReason::PageDown : RNavReason::PageUp);
         if (k.text || v.bytesPerLine == k.bplBefore) {
             Rint64 l = 0;
             int w = 0;

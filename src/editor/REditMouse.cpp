@@ -355,7 +355,7 @@ void REditOrvo::mouseReleaseEvent(QMouseEvent *event)
         dragScrollTimer.stop();
         if (selecting) {
             selecting = 0;
-            emit OnPushNavigationHistory(3);
+            emit OnPushNavigationHistory(RNavReason::Mouse);
         }
     } else {
         return;

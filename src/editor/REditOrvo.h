@@ -9,6 +9,7 @@
 // the conversions between addresses and pixels, and the text services the
 // rest of the program borrows (indents, blanks, word-wrap breaks).
 #include "base/Types.h"
+#include "document/RNavReason.h"
 #include "document/RWordWrap.h"
 #include "editor/REditBase.h"
 #include "editor/REditDecoder.h"
@@ -865,7 +866,7 @@ signals:
     // draws from the old one must let go of it before it is freed.
     void OnLineIndexChanged();
     void OnHighlightStructChanged(qlonglong b1, qlonglong b2);
-    void OnPushNavigationHistory(int reason);
+    void OnPushNavigationHistory(RNavReason reason);
 
 public slots:
     void On_InvalidateRangeLocal(qlonglong b1, qlonglong b2);

@@ -524,7 +524,8 @@ void RFindOutputPanel::SelectHitInPage(TFormEdit *page, Rint64 start, Rint64 siz
     // The selected hit stands for the caret; an empty hit shows where it is.
     page->SetCursorVisible(size == 0);
     page->SetSelection(start, size, 1);
-    page->SetCursorPosition(start, 0, page->GetCursorArea(), 2, 0);
+    page->SetCursorPosition(start, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                            RNavReason::Plain);
     if (size > 0 && page->GetSelectionSize() != size)
         page->SetSelection(start, size, 1);
 }

@@ -5,6 +5,8 @@
 // refreshes and messages. The main window places it and answers through
 // RFindBarHost; the bar never reaches into the window itself.
 #include "base/Types.h"
+#include "document/RNavReason.h"
+#include "editor/RCaretScroll.h"
 
 #include <QPointer>
 #include <QString>
@@ -257,7 +259,8 @@ private:
                            Rint64 start, Rint64 length, Rint64 readError);
     void ShowFilesResult(int kind, int result, bool count, const QString &value,
                          Rint64 readError);
-    void SelectHit(TFormEdit *page, Rint64 start, Rint64 length, int placement, int history);
+    void SelectHit(TFormEdit *page, Rint64 start, Rint64 length, RCaretScroll placement,
+                   RNavReason reason);
     void LayoutLater();
     bool LastJobIncremental(TFormEdit *page) const;
     bool SelectionIsOwnHit(TFormEdit *page) const;

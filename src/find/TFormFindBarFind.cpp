@@ -577,7 +577,7 @@ void TFormFindBar::on_EditFindValue_textEdited(const QString &text)
     const Rint64 anchor =
         m_anchorPage == page ? page->GetSearchOrigin() : page->GetCursorPosition();
     page->SetSelection(anchor, 0, 1);
-    page->SetCursorPosition(anchor, 0, 0, 2, 1);
+    page->SetCursorPosition(anchor, 0, 0, RCaretScroll::Centre, RNavReason::Find);
 }
 
 void TFormFindBar::on_EditReplaceValue_textEdited(const QString &)
@@ -616,11 +616,11 @@ void TFormFindBar::ShowFindError(int code, const QString &value, Rint64 position
     }
 }
 
-void TFormFindBar::SelectHit(TFormEdit *page, Rint64 start, Rint64 length, int placement,
-                             int history)
+void TFormFindBar::SelectHit(TFormEdit *page, Rint64 start, Rint64 length, RCaretScroll placement,
+                             RNavReason reason)
 {
     page->SetSelection(start, length, 1);
-    page->SetCursorPosition(start, 0, 0, placement, history);
+    page->SetCursorPosition(start, 0, 0, placement, reason);
     m_hitPage = page;
     m_hitStart = start;
     m_hitLength = length;
@@ -657,7 +657,8 @@ void TFormFindBar::ShowFindResult(TFormEdit *page, int kind, int result, bool in
     const QString shortValue = ShortenForMessage(value);
     if (result >= 0 && kind == RThreadFind::FindNextKind && page) {
         SetValueError(false);
-        SelectHit(page, start, length, 258, 1);
+        SelectHit(page, start, length, RCaretScroll::Centre | RCaretScroll::LeastSideways,
+                  RNavReason::Find);
         if (incremental)
             return;
         if (result == 100)
@@ -763,7 +764,7 @@ void TFormFindBar::ShowReplaceResult(TFormEdit *page, int kind, int result, cons
                               -1);
             SetValueError(true);
             if (result == 102)
-                SelectHit(page, start, length, 2, 2);
+                SelectHit(page, start, length, RCaretScroll::Centre, RNavReason::Replace);
             if (isVisible())
                 EditFindValue->setFocus(Qt::OtherFocusReason);
         }
@@ -777,7 +778,7 @@ void TFormFindBar::ShowReplaceResult(TFormEdit *page, int kind, int result, cons
                               QStringLiteral("' not found in regular expression."),
                           -1);
     SetValueError(false);
-    SelectHit(page, start, length, 2, 2);
+    SelectHit(page, start, length, RCaretScroll::Centre, RNavReason::Replace);
     if (all) {
         RFindRanges *set = page->GetFindRanges();
         if (Settings().ShowAllReplacements && set && set->GetTotalCount() > 0) {
@@ -909,7 +910,7 @@ void TFormFindBar::On_FindRangesUpdated(RFindPage *findPage, RFindRanges *set, R
                 emit ShowOutput(files ? 2 : 1);
                 if (!files && page) {
                     page->SetSelection(start, length, 1);
-                    page->SetCursorPosition(start, 0, 0, 2, 1);
+                    page->SetCursorPosition(start, 0, 0, RCaretScroll::Centre, RNavReason::Find);
                 }
             }
         }

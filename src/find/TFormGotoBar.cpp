@@ -28,7 +28,7 @@ namespace {
 TFormGotoBar *gGotoBar = nullptr;
 TFormGotoBarOptions *gGotoOptions = nullptr;
 
-const int kGotoReason = 9;
+const RNavReason kGotoReason = RNavReason::Goto;
 
 const char *const kGotoTypeNames[4] = {"Byte", "Line", "Sector", "Short"};
 const char *const kGotoTypeLetters[4] = {"b", "l", "s", "w"};

@@ -267,7 +267,7 @@ int TFormSelectBar::SelectRange()
     }
     // Select, with the caret at the far end.
     page->SetSelection(position, size, 1);
-    page->SetCursorPosition(position + size, 9);
+    page->SetCursorPosition(position + size, RNavReason::Goto);
     return 0;
 }
 

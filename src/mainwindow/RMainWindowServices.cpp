@@ -593,14 +593,14 @@ public:
         if (gMainWindow)
             gMainWindow->on_ActionTemplateClearOffset_triggered(false);
     }
-    void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason) override
+    void AddNavigationEntry(TFormEdit *page, Rint64 position, RNavReason reason) override
     {
-        if (reason == -1 || !page)
+        if (reason == RNavReason::None || !page)
             return;
         // A jump from a results row keeps the row of the focused grid.
         int row = -1, grid = 0;
         QString rowText;
-        auto *view = reason == 10 || reason == 11
+        auto *view = reason == RNavReason::TemplateRow || reason == RNavReason::TemplateLocal
                          ? qobject_cast<RTemplateView *>(QApplication::focusWidget())
                          : nullptr;
         if (view && view->model() && view->currentIndex().isValid()) {
@@ -927,7 +927,8 @@ public:
     {
         // Not waited for: no reply.
         if (TFormEdit *page = Refused() ? nullptr : LivePage(edit))
-            page->SetCursorPosition(pos, subpos, page->GetCursorArea(), 0, 0);
+            page->SetCursorPosition(pos, subpos, page->GetCursorArea(), RCaretScroll::Stay,
+                                    RNavReason::Plain);
     }
     void On_SetSelection(TFormEdit *edit, qlonglong start, qlonglong size) override
     {

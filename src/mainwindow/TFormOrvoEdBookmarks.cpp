@@ -75,7 +75,7 @@ void TFormOrvoEd::ToggleBookmarkCommand()
     if (operations->FindBookmarkAt(page, position, nullptr)) {
         page->SetSelection(position, 0, 1);
         // A toggle is no jump: it leaves the navigation history alone.
-        page->SetCursorPosition(position, -1);
+        page->SetCursorPosition(position, RNavReason::None);
         operations->RemoveBookmarkAt(position);
     } else {
         operations->QuickAddBookmark(position, length);

@@ -340,7 +340,7 @@ int TFormOrvoEd::OpenCommandLineFile(const QString &argument)
         if (select)
             page->SetSelection(start, qBound<Rint64>(0, second, size - start), 1);
         else
-            page->SetCursorPosition(start, 0);
+            page->SetCursorPosition(start, RNavReason::Plain);
     }
     return result;
 }
@@ -544,7 +544,8 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
         size = qMin(size, total - start);
         // Shown like a goto: the caret at the start scrolls it into view.
         page->SetSelection(start, size, 1);
-        page->SetCursorPosition(start, 0, page->GetCursorArea(), 2, 9);
+        page->SetCursorPosition(start, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                                RNavReason::Goto);
         if (page->GetSelectionSize() != size)
             page->SetSelection(start, size, 1);
         return 0;

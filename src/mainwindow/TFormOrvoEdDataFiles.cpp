@@ -231,7 +231,7 @@ int TFormOrvoEd::InsertFileData(TFormEdit *page, const QString &fileName, Rint64
     }
 
     page->SetSelection(position, inserted, 0);
-    page->SetCursorPosition(position + inserted, -1);
+    page->SetCursorPosition(position + inserted, RNavReason::None);
     const QString word = overwrite ? QStringLiteral("Overwrote") : QStringLiteral("Inserted");
     ShowStatusMessage(RFile::FormatSizeText(&word, inserted, 0));
     if (RUndoLog *log = doc->UndoLog())

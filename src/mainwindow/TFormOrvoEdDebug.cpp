@@ -301,7 +301,7 @@ void TFormOrvoEd::On_GotoLine(int line, const QString &fileName, int fileType, i
         return;
     if (page != gCurrentEditor)
         SetCurrentFile(page, false);
-    page->GotoLine(Rint64(line) + 1, -1, false, navigationReason);
+    page->GotoLine(Rint64(line) + 1, -1, false, RNavReason(navigationReason));
     if (warnIfModified && page->GetFile() && page->GetFile()->IsModified())
         ::ShowStatusWarning(QStringLiteral("Source has been modified. Line numbers may not match."));
 }

@@ -204,7 +204,7 @@ void TFormOrvoEd::on_ActionSelectAll_triggered(bool)
         return;
     const Rint64 size = page->GetFileSize();
     page->SetSelection(0, size, 1);
-    page->SetCursorPosition(size, -1);
+    page->SetCursorPosition(size, RNavReason::None);
     FocusCurrentFile(true);
 }
 
@@ -292,7 +292,7 @@ void TFormOrvoEd::on_ActionEditOverwriteBytes_triggered(bool)
             if (RUndoLog *log = doc->UndoLog())
                 log->SetOperationKind(9);
             page->SetSelection(position, written, 0);
-            page->SetCursorPosition(position, -1);
+            page->SetCursorPosition(position, RNavReason::None);
             const QString word = QStringLiteral("Overwrote");
             ShowStatusMessage(RFile::FormatSizeText(&word, written, 0));
         }

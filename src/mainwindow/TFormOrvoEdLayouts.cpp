@@ -281,7 +281,7 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
             page->MakeCurrentSilently();
         if (gConfig && gConfig->RememberCursorPos) {
             // Putting the caret back is no jump: nothing for Back to list.
-            page->SetCursorPosition(record.cursorPos, -1);
+            page->SetCursorPosition(record.cursorPos, RNavReason::None);
             page->SetTopLine(record.topLine);
             page->SetHorizontalScroll(int(record.scrollX));
         }

@@ -39,7 +39,7 @@ namespace {
 void JumpCaret(TFormEdit *page, Rint64 position)
 {
     page->SetSelection(position, 0, 0);
-    page->MoveCaretWithHistory(position, 2, 0);
+    page->MoveCaretWithHistory(position, RCaretScroll::Centre);
 }
 
 // Where sector 0 starts: a drive's sectors from its first byte, others

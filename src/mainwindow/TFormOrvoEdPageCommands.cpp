@@ -144,11 +144,13 @@ void TFormOrvoEd::JumpToNavigationEntry(const RNavigationEntry &entry, int direc
                : entry.grid == 2 ? VariablesResultsView()
                                  : nullptr;
     if (grid && entry.row >= 0) {
-        page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), 2, -1);
-        grid->SelectRow(entry.row, entry.reason == 11 ? -1 : entry.position, 1,
-                        entry.reason == 11 ? 1 : 0);
+        const bool local = entry.reason == RNavReason::TemplateLocal;
+        page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                                RNavReason::None);
+        grid->SelectRow(entry.row, local ? -1 : entry.position, 1, local ? 1 : 0);
     } else {
-        page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), 2, -1);
+        page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                                RNavReason::None);
         page->FocusEditor();
     }
     ShowStatusMessage(direction < 0   ? QStringLiteral("Jumped back to navigation position.")

@@ -447,7 +447,7 @@ void TFormOrvoEd::NewFile(int kind, bool runTemplateOnOpen)
     if (length > 0 && page) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (gCurrentEditor)
-            gCurrentEditor->SetCursorPosition(length, 0);
+            gCurrentEditor->SetCursorPosition(length, RNavReason::Plain);
     }
     if (gCurrentEditor)
         InsertInterfaceByteOrderMark(gCurrentEditor);

@@ -258,12 +258,12 @@ void TFormOrvoEd::FinishConvert(TFormEdit *page, bool whole, int result, RCharSe
             fi && fi->IsCharSetInterface() ? GetDefaultInterface(0, target->id) : nullptr;
         if (next) {
             if (targetEndian >= 0)
-                page->SetEndian(toEndian);
+                page->SetEndian(EndianFromFlag(toEndian));
             ApplyPageInterface(page, next, targetEndian >= 0 ? toEndian : -1, -1, target->id, -1);
         } else {
             page->SetCharSetIndex(target->id, false);
             if (targetEndian >= 0)
-                page->SetEndian(toEndian);
+                page->SetEndian(EndianFromFlag(toEndian));
             page->ApplyInterface(true);
         }
         if (page == gCurrentEditor)

@@ -51,7 +51,7 @@ bool LocateInOpenSyntaxFile(const QString &path, Rint64 offset, Rint64 *line, Ri
         return false;
     *line += 1;
     *column = col + 1;
-    page->SetCursorPosition(offset, 0);
+    page->SetCursorPosition(offset, RNavReason::Plain);
     return true;
 }
 

@@ -86,7 +86,7 @@ void TFormOrvoEd::SetCurrentPageEndian(int value)
     TFormEdit *page = gCurrentEditor;
     const int endian = value ? 1 : 0;
     fi->endian = endian;
-    page->SetEndian(endian);
+    page->SetEndian(EndianFromFlag(endian));
     RefreshEditorsInterface(fi, 0);
     UpdateStatusEndian();
     InspectorFollowPage(page);

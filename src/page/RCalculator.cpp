@@ -216,7 +216,7 @@ void RCalculator::On_ButtonBackspaceClicked()
     const Rint64 caret = m_page->GetCursorPosition();
     if (caret <= 0)
         return;
-    m_page->SetCursorPosition(caret - 1, 0);
+    m_page->SetCursorPosition(caret - 1, RNavReason::Plain);
     if (m_page->GetCursorPosition() < m_page->GetFileSize())
         m_page->EditorDelete(RFile::UndoSingle);
 }
@@ -228,7 +228,7 @@ void RCalculator::On_ButtonClearClicked()
         return;
     m_page->SetSelection(0, size);
     m_page->EditorDelete(RFile::UndoSingle);
-    m_page->SetCursorPosition(0, 0);
+    m_page->SetCursorPosition(0, RNavReason::Plain);
 }
 
 void RCalculator::On_ButtonCopyClicked()

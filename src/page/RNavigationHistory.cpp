@@ -163,8 +163,8 @@ Rint64 RNavigationHistory::Now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-void RNavigationHistory::Push(TFormEdit *page, Rint64 position, int reason, int row, int grid,
-                              const QString &rowText)
+void RNavigationHistory::Push(TFormEdit *page, Rint64 position, RNavReason reason, int row,
+                              int grid, const QString &rowText)
 {
     if (!page)
         return;
@@ -206,7 +206,8 @@ void RNavigationHistory::Push(TFormEdit *page, Rint64 position, int reason, int 
             const Rint64 line = page->GetLineOfAddress(c.position).first;
             if (line != -1 && line == page->GetLineOfAddress(n.position).first)
                 merge = true;
-            else if (c.reason > 0 && c.reason == n.reason && std::llabs(n.time - c.time) < kMergeMs)
+            else if (IsNamedReason(c.reason) && c.reason == n.reason &&
+                     std::llabs(n.time - c.time) < kMergeMs)
                 merge = true;
         }
     }
@@ -223,7 +224,7 @@ void RNavigationHistory::Push(TFormEdit *page, Rint64 position, int reason, int 
             m_entries[size_t(m_current)].position == c.position) {
             RNavigationEntry &e = m_entries[size_t(m_current)];
             e.position = n.position;
-            if (n.reason > 0) {
+            if (IsNamedReason(n.reason)) {
                 e.reason = n.reason;
                 if (n.IsRowKind()) {
                     e.row = n.row;
@@ -332,11 +333,13 @@ RNavigationEntry *RNavigationHistory::GetEntry(int index)
     return &m_entries[size_t(index)];
 }
 
-QString RNavigationHistory::GetReasonName(int kind)
+QString RNavigationHistory::GetReasonName(RNavReason reason)
 {
+    const int kind = int(reason);
     static const char *const kNames[] = {"",         "Find",     "Replace", "Mouse",     "PageUp",
                                          "PageDown", "Home",     "End",     "Bookmark",  "Goto",
                                          "Template", "Template", "Brace",   "Definition"};
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(RNavReason::Definition) + 1);
     if (kind < 0 || kind >= int(sizeof(kNames) / sizeof(kNames[0])))
         return QString();
     return QLatin1String(kNames[kind]);

@@ -14,6 +14,7 @@
 // list's mutex is held.
 #include "base/Types.h"
 #include "document/RMovingRanges.h"
+#include "document/RNavReason.h"
 
 #include <QString>
 #include <functional>
@@ -29,8 +30,8 @@ struct RNavigationEntry
     TFormEdit *page = nullptr; // not owned; null once the page has closed
     QString fileName;
     Rint64 position = 0;
-    int reason = -1;
-    int row = -1;        // results row for reasons 10 and 11
+    RNavReason reason = RNavReason::None;
+    int row = -1;        // results row for the template reasons
     int grid = 0;        // 1 the page's results grid, 2 the Variables panel, 0 other
     Rint64 time = 0;     // ms since the epoch
     QString description; // frozen text (no file name) once the page closed
@@ -39,7 +40,10 @@ struct RNavigationEntry
     // without a document, or a closed page).
     RMovingRanges::Id anchor = -1;
 
-    bool IsRowKind() const { return reason == 10 || reason == 11; }
+    bool IsRowKind() const
+    {
+        return reason == RNavReason::TemplateRow || reason == RNavReason::TemplateLocal;
+    }
 };
 
 class RNavigationHistory
@@ -50,7 +54,7 @@ public:
     RNavigationHistory(const RNavigationHistory &) = delete;
     RNavigationHistory &operator=(const RNavigationHistory &) = delete;
 
-    void Push(TFormEdit *page, Rint64 position, int reason, int row = -1, int grid = 0,
+    void Push(TFormEdit *page, Rint64 position, RNavReason reason, int row = -1, int grid = 0,
               const QString &rowText = QString());
     bool CanGoBack() const;
     bool CanGoForward() const;
@@ -64,7 +68,7 @@ public:
     // The entry itself; GUI thread only, valid until the next change.
     RNavigationEntry *GetEntry(int index);
     QString GetEntryText(const RNavigationEntry *entry, bool withFileName) const;
-    static QString GetReasonName(int kind);
+    static QString GetReasonName(RNavReason reason);
     void DetachPage(TFormEdit *page);
     void Clear();
 

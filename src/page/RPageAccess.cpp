@@ -126,7 +126,7 @@ public:
         TFormEdit *page = m_page;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [page, position] {
             if (IsOpenPage(page))
-                page->SetCursorPosition(position, -1);
+                page->SetCursorPosition(position, RNavReason::None);
         });
     }
     void Take(const RPageViewState &state, int tabWidth)

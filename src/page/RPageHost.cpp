@@ -49,12 +49,12 @@ void RPageHost::SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy)
             p->ApplyGridSynchronize(source, dx, dy);
 }
 
-void RPageHost::AddNavigationEntry(TFormEdit *page, Rint64 position, int reason)
+void RPageHost::AddNavigationEntry(TFormEdit *page, Rint64 position, RNavReason reason)
 {
-    if (reason != -1)
+    if (reason != RNavReason::None)
         NavigationHistory()->Push(page, position, reason);
     navigation << position;
-    calls << QStringLiteral("AddNavigationEntry %1 %2").arg(position).arg(reason);
+    calls << QStringLiteral("AddNavigationEntry %1 %2").arg(position).arg(int(reason));
 }
 
 void RPageHost::ShowStatusMessage(const QString &text)
@@ -120,7 +120,8 @@ void RPageHost::JumpToNavigationEntry(const RNavigationEntry &entry, int directi
         return;
     }
     SetCurrentFile(page);
-    page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), 2, -1);
+    page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                            RNavReason::None);
     page->FocusEditor();
     ShowStatusMessage(direction < 0   ? QStringLiteral("Jumped back to navigation position.")
                       : direction > 0 ? QStringLiteral("Jumped forward to navigation position.")

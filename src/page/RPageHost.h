@@ -47,7 +47,7 @@ public:
     virtual void SyncResultsScrollAllPages(RResultsGrid *source, int dx, int dy);
 
     // ---- calls without answers (recorded by the default)
-    virtual void AddNavigationEntry(TFormEdit *page, Rint64 position, int reason);
+    virtual void AddNavigationEntry(TFormEdit *page, Rint64 position, RNavReason reason);
     virtual void ShowStatusMessage(const QString &text);
     virtual void ShowStatusWarning(const QString &text);
     virtual void ClearStatusMessage();

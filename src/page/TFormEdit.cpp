@@ -384,7 +384,7 @@ void TFormEdit::SetInterface(RFileInterface *fi, bool reset)
         RPageHost::Get()->UpdateStatusInterface(this);
     if (hadColumns && fi && oldText == fi->IsHexMode()) {
         const Rint64 start = GetSelectionStart();
-        MoveCaretWithHistory(start, 2, 0);
+        MoveCaretWithHistory(start, RCaretScroll::Centre);
         SetSelection(start, 0, 0);
     }
     // Runs read whether the page shows text from the published state.
@@ -434,9 +434,9 @@ void TFormEdit::SetToolEndian(int e)
     toolEndian = e;
 }
 
-void TFormEdit::SetEndian(int e)
+void TFormEdit::SetEndian(REndian order)
 {
-    e = e ? 1 : 0;
+    const int e = order == REndian::Big ? 1 : 0;
     if (e == endian)
         return;
     endian = e;
@@ -505,13 +505,13 @@ void TFormEdit::SetCharSetIndex(int index, bool followInterface)
     charSet = GetCharSet(index);
 }
 
-void TFormEdit::On_PushNavigationHistory(int reason)
+void TFormEdit::On_PushNavigationHistory(RNavReason reason)
 {
     // Two places, as for every jump: where the caret was, then where it is.
     RPageHost *host = RPageHost::Get();
     const Rint64 now = GetCursorPosition();
-    if (reason > 0 && now == caretAfterMove && caretBeforeMove != now)
-        host->AddNavigationEntry(this, caretBeforeMove, 0);
+    if (IsNamedReason(reason) && now == caretAfterMove && caretBeforeMove != now)
+        host->AddNavigationEntry(this, caretBeforeMove, RNavReason::Plain);
     host->AddNavigationEntry(this, now, reason);
 }
 

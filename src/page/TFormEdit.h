@@ -11,6 +11,7 @@
 #include "document/RClipboard.h"
 #include "document/RDocumentView.h"
 #include "document/RMovingRanges.h"
+#include "editor/RCaretScroll.h"
 #include "editor/REditViewPage.h"
 #include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
@@ -177,7 +178,7 @@ public:
     void Repaint() override { emit onInvalidateAll(0); }
 
     // ---- document notifications
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override;
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override;
     void OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 length) override;
     // Another thread's retitle reaches the page through its signal.
     void OnSetTitle() override;
@@ -186,8 +187,10 @@ public:
 
     // ---- caret, selection, focus
     Rint64 GetCursorPosition() const;
-    void SetCursorPosition(Rint64 pos, int digit, int area, int scrollMode, int historyKind);
-    void SetCursorPosition(Rint64 position, int historyKind) override;
+    // The history hears where the caret was and where it went, unless the
+    // reason is None.
+    void SetCursorPosition(Rint64 pos, int digit, int area, RCaretScroll scroll, RNavReason reason);
+    void SetCursorPosition(Rint64 position, RNavReason reason) override;
     int GetCursorArea() const;
     int GetCharWidth() const;
     Rint64 GetSelectionStart() const;
@@ -219,7 +222,8 @@ public:
     void FocusEditor();
     void ApplySynchronize(REditOrvo *sender, Rint64 dx, Rint64 drows, bool source);
     void ApplyGridSynchronize(RResultsGrid *sender, int dx, int dy);
-    void MoveCaretWithHistory(Rint64 pos, int scrollMode, int reason);
+    void MoveCaretWithHistory(Rint64 pos, RCaretScroll scroll,
+                              RNavReason reason = RNavReason::Plain);
     REditOrvo *CurrentView() const { return currentView; }
     REditOrvo *MainView() const;
     REditOrvo *SplitView() const;
@@ -240,11 +244,11 @@ public:
     int GetLineText(Rint64 line, QString *text, int maxLength);
     int SetLineText(Rint64 line, const QString &text);
     int InsertLineText(Rint64 line, const QString &text);
-    void GotoLine(Rint64 line, int column, bool displayColumn, int reason);
+    void GotoLine(Rint64 line, int column, bool displayColumn, RNavReason reason);
     Rint64 GetCursorSector(Rint64 *offsetInSector);
     std::pair<Rint64, Rint64> GetSectorCount();
     Rint64 GetSectorSize() const;
-    void GotoSector(Rint64 sector, int offset, int reason);
+    void GotoSector(Rint64 sector, int offset, RNavReason reason);
     QString GetFileName() const;
     QString GetFileIdentifier() const;
     int SetWordWrap(int wrap);
@@ -283,7 +287,7 @@ public:
     void SetFileBarRunOnFile(const QString &name, bool chosen, TFormEdit *page);
     int GetToolEndian() const { return toolEndian < 0 ? endian : toolEndian; }
     void SetToolEndian(int e);
-    void SetEndian(int e) override;
+    void SetEndian(REndian e) override;
     int GetViewIndex() const;
     void SetCurrent(bool current);
     void DeleteHistogram();
@@ -316,7 +320,7 @@ public:
 
     // -- keeping page state in step with document edits
     // Runs on the thread that edits the document.
-    int OnDocumentEdit(RChangeKind kind, Rint64 position, Rint64 length);
+    RChangeRepaint OnDocumentEdit(RChangeKind kind, Rint64 position, Rint64 length);
     void RequestRepaint(Rint64 start, Rint64 end);
     void FlushPendingRepaint(bool force);
     void SetReplaceHighlightActive(int active);
@@ -597,7 +601,7 @@ public slots:
     void On_UpdateAllTemplateResults(int rebuild, RResultsGrid *source);
     // (file-bar, mini-map, ruler and offset slots: blocks at the end of
     // the class)
-    void On_PushNavigationHistory(int reason);
+    void On_PushNavigationHistory(RNavReason reason);
 
     // Printing and export of the page's rows (main view).
     // RExportRowSource (TFormEditExportRows.cpp).
@@ -660,17 +664,18 @@ public:
     // caret's place on its first row for the typing view to go on from.
     REditEditResult EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
                                       Rint64 &caret) override;
-    // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
+    // R_OK, R_FAIL without a document, R_CANCELLED when cancelled.
+    // selectMode 0 none, 1 caret, 2 zero-width band.
     int EditorDeleteColumns(double x, double width, int commit, int selectMode);
     int EditorDeleteColumns(double x, double width, int commit)
     {
         return EditorDeleteColumns(x, width, commit, 0);
     }
-    // Bytes written, -1 bad argument, -400 no memory.
+    // Bytes written, R_FAIL for a bad argument, R_NO_MEMORY.
     Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
                          const uchar *sourceBytes, bool repeat, double x, double width,
                          bool select);
-    // Bytes copied into the clipboard document, -90 when cancelled.
+    // Bytes copied into the clipboard document, R_CANCELLED when cancelled.
     Rint64 CopyColumns(RFile *clipboard);
     // The rows of the band [left, left + width) in the current view.
     bool GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
@@ -833,7 +838,7 @@ private:
     bool HasRealtimeFunction();
     int GetInterfaceSectorBase(Rint64 *size) const;
     std::pair<Rint64, Rint64> BomAdjust(Rint64 start, Rint64 size) const;
-    void PlaceCaret(Rint64 pos, int reason);
+    void PlaceCaret(Rint64 pos, RNavReason reason);
     RFile *m_file = nullptr;
     REditOrvo *currentView = nullptr;
     // Syntax, definitions and two more read-write locks; standard ones, so
@@ -848,7 +853,7 @@ private:
     // against the GUI thread, and the line index's last report.
     mutable std::recursive_mutex editStateMutex;
     std::function<Rint64()> editClock;
-    std::atomic<int> lastLineReport{0};
+    std::atomic<bool> lastLineReport{false};
     std::atomic<int> lastLinefeedKind{-1};
     Rint64 NowMs() const;
 

@@ -157,7 +157,7 @@ void TFormEdit::RunCalculator()
         if (m_file->DeleteBytes(start, size - start, 1) > 0) {
             if (RUndoLog *log = m_file->UndoLog())
                 log->SetModifiedState(wasModified ? 1 : 0);
-            MoveCaretWithHistory(m_file->Size(), 2, 0);
+            MoveCaretWithHistory(m_file->Size(), RCaretScroll::Centre);
             SetSelection(m_file->Size(), 0, 0);
             host->UpdateUndoRedoActions(this);
             m_file->SetModified(true);
@@ -204,7 +204,7 @@ void TFormEdit::WriteCalculatorResult()
     }
     text.append('\n');
     const Rint64 end = m_file->Size();
-    MoveCaretWithHistory(end, 2, 0);
+    MoveCaretWithHistory(end, RCaretScroll::Centre);
     SetSelection(end, 0, 0);
     WriteBytesAtCursor(reinterpret_cast<const uchar *>(text.constData()), text.size(), 2, 3);
     // Copy takes the value alone, without the bracketed hex form.

@@ -35,27 +35,27 @@ Rint64 TFormEdit::GetCursorPosition() const
     return currentView->caretPos;
 }
 
-void TFormEdit::SetCursorPosition(Rint64 pos, int digit, int area, int scrollMode,
-                                  int historyKind)
+void TFormEdit::SetCursorPosition(Rint64 pos, int digit, int area, RCaretScroll scroll,
+                                  RNavReason reason)
 {
     RPageHost *host = RPageHost::Get();
-    if (historyKind != -1)
-        host->AddNavigationEntry(this, GetCursorPosition(), 0);
-    currentView->SetCursorPosition(pos, digit, 0, area, scrollMode, 1);
-    if (historyKind != -1)
-        host->AddNavigationEntry(this, GetCursorPosition(), historyKind);
+    if (reason != RNavReason::None)
+        host->AddNavigationEntry(this, GetCursorPosition(), RNavReason::Plain);
+    currentView->SetCursorPosition(pos, digit, 0, area, int(scroll), 1);
+    if (reason != RNavReason::None)
+        host->AddNavigationEntry(this, GetCursorPosition(), reason);
 }
 
-void TFormEdit::SetCursorPosition(Rint64 position, int historyKind)
+void TFormEdit::SetCursorPosition(Rint64 position, RNavReason reason)
 {
-    SetCursorPosition(position, 0, GetCursorArea(), 2, historyKind);
+    SetCursorPosition(position, 0, GetCursorArea(), RCaretScroll::Centre, reason);
 }
 
-void TFormEdit::MoveCaretWithHistory(Rint64 pos, int scrollMode, int reason)
+void TFormEdit::MoveCaretWithHistory(Rint64 pos, RCaretScroll scroll, RNavReason reason)
 {
     RPageHost *host = RPageHost::Get();
-    host->AddNavigationEntry(this, GetCursorPosition(), 0);
-    currentView->SetCursorPosition(pos, 0, 0, GetCursorArea(), scrollMode, 1);
+    host->AddNavigationEntry(this, GetCursorPosition(), RNavReason::Plain);
+    currentView->SetCursorPosition(pos, 0, 0, GetCursorArea(), int(scroll), 1);
     host->AddNavigationEntry(this, GetCursorPosition(), reason);
 }
 
@@ -399,11 +399,11 @@ void TFormEdit::MarkSelection(int end)
     const Rint64 markedEnd = SelectionMark(1);
     if (markedStart >= 0 && markedEnd >= 0 && markedEnd - markedStart > 0) {
         SetSelection(markedStart, markedEnd - markedStart, 1);
-        MoveCaretWithHistory(taken, 2, 0);
+        MoveCaretWithHistory(taken, RCaretScroll::Centre);
         return;
     }
     SetSelection(taken, 0, 0);
-    MoveCaretWithHistory(taken, 2, 0);
+    MoveCaretWithHistory(taken, RCaretScroll::Centre);
     RPageHost::Get()->ShowStatusMessage(end ? QStringLiteral("Marked end of selection.")
                                             : QStringLiteral("Marked start of selection."));
 }
@@ -430,7 +430,7 @@ void TFormEdit::JumpToSelection(int end)
         host->ShowStatusWarning(QStringLiteral("Byte position out of range."));
         return;
     }
-    MoveCaretWithHistory(target, 2, 0);
+    MoveCaretWithHistory(target, RCaretScroll::Centre);
     const Rint64 a = PositionToAddress(target);
     host->ShowStatusMessage(FormatString("Jumped to selection %s %lld [%llXh]", word, (long long)a,
                                          (unsigned long long)a));
@@ -444,7 +444,7 @@ void TFormEdit::On_SetSelection(qlonglong start, qlonglong size, int showStatus)
 void TFormEdit::On_SetCursor(qlonglong pos, int digit, int area, int scrollMode, int)
 {
     RPageHost *host = RPageHost::Get();
-    host->AddNavigationEntry(this, GetCursorPosition(), 0);
+    host->AddNavigationEntry(this, GetCursorPosition(), RNavReason::Plain);
     currentView->SetCursorPosition(pos, digit, 0, area, scrollMode, 1);
-    host->AddNavigationEntry(this, GetCursorPosition(), 0);
+    host->AddNavigationEntry(this, GetCursorPosition(), RNavReason::Plain);
 }

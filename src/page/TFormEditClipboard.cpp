@@ -281,7 +281,7 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
         format, path, source, this, source->AddressFileToLocal(start), start, length, bytesPerRow,
         dialog.wordAddresses, gConfig ? gConfig->HexTextSpaces : 1,
         gConfig ? gConfig->HexTextLinefeeds : 1, gConfig ? gConfig->LowercaseHex : 0, 1);
-    if (result == -9) {
+    if (result == R_TOOL_CANCELLED) {
         QFile::remove(path);
         return R_CANCELLED;
     }
@@ -433,7 +433,7 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         SetSelection(start, written, 0);
     else
         SetSelection(start + written, 0, 0);
-    MoveCaretWithHistory(start + written, 3, 0);
+    MoveCaretWithHistory(start + written, RCaretScroll::JumpNearest);
 
     if (atEnd || selected) {
         host->ShowStatusMessage(RFile::FormatSizeText(&kPasteInsertedName, written, 0));
@@ -479,7 +479,7 @@ Rint64 TFormEdit::WriteBytesAtCursor(const uchar *bytes, Rint64 length, int inse
         SetSelection(start, n, 0);
     else
         SetSelection(start + n, 0, 0);
-    MoveCaretWithHistory(start + n, 2, 0);
+    MoveCaretWithHistory(start + n, RCaretScroll::Centre);
     const QString name = insert ? kPasteInsertedName : kOverwroteName;
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&name, n, 0));
     const int kind = insert ? insertKind : overwriteKind;
@@ -498,7 +498,7 @@ void TFormEdit::InsertFillBytes(Rint64 position, Rint64 length, int fill)
     if (m_file->UndoLog())
         m_file->UndoLog()->SetOperationKind(7);
     SetSelection(position, n, 0);
-    MoveCaretWithHistory(position, 2, 0);
+    MoveCaretWithHistory(position, RCaretScroll::Centre);
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kPasteInsertedName, n, 0));
 }
 

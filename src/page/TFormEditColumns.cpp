@@ -266,7 +266,7 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
     if (total < 0)
         return int(total);
     if (selectMode == 1 || selectMode == 2) {
-        MoveCaretWithHistory(at, 2, 0);
+        MoveCaretWithHistory(at, RCaretScroll::Centre);
         if (selectMode == 1)
             SetSelection(at, 0, 0);
         else
@@ -282,7 +282,7 @@ Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, int com
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc)
-        return -1;
+        return R_FAIL;
     const bool text = v->textMode && lineIndex;
     const int bpl = std::max(v->bytesPerLine, 1);
     const int charBytes = v->bytesPerChar == 2 ? 2 : 1;
@@ -388,7 +388,7 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
         int wrap = 0;
         Rint64 column = 0;
         if (!v->GetLineColumnOfAddress(position, false, &line, &wrap, &column))
-            return -1;
+            return R_FAIL;
         row = wrap;
     } else {
         line = position / bpl;
@@ -418,7 +418,7 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
     } else {
         SetSelection(start, end - start, 0, -1);
     }
-    MoveCaretWithHistory(position, 1, 0);
+    MoveCaretWithHistory(position, RCaretScroll::Nearest);
     const QString name = QStringLiteral("Insert Columns");
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&name, written, 0));
     return written;
@@ -432,7 +432,7 @@ Rint64 TFormEdit::InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length,
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || length < 0 || (!sourceFile && !sourceBytes))
-        return -1;
+        return R_FAIL;
     if (lastEnd)
         *lastEnd = position;
     const bool text = v->textMode && lineIndex;
@@ -441,7 +441,7 @@ Rint64 TFormEdit::InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length,
 
     if (!text) {
         if (width < 1)
-            return -1;
+            return R_FAIL;
         const Rint64 w = Rint64(width);
         const Rint64 column = Rint64(x);
         const Rint64 rows = repeat ? lastLine - line + 1 : (length + w - 1) / w;
@@ -451,7 +451,7 @@ Rint64 TFormEdit::InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length,
         try {
             buffer.resize(size_t(std::min(rows, kColumnRowsPerCall) * std::min(w, length)));
         } catch (const std::bad_alloc &) {
-            return -400;
+            return R_NO_MEMORY;
         }
         const Rint64 rowBytesLast = repeat ? std::min(length, w) : length - (rows - 1) * w;
         const Rint64 blockEnd = (line + rows - 1) * bpl + column + rowBytesLast;
@@ -649,7 +649,7 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || !clipboard)
-        return -1;
+        return R_FAIL;
     clipboard->ClearBlocks();
     const bool text = v->textMode && lineIndex;
     const int bpl = std::max(v->bytesPerLine, 1);

@@ -88,8 +88,8 @@ REditEditResult TFormEdit::EditorTypeBytes(const REditTypedEdit &edit)
             host->ClearStatusMessage();
         }
         // The caret goes from where it was to the selection's start.
-        host->AddNavigationEntry(this, edit.caret, 0);
-        host->AddNavigationEntry(this, edit.pos, 0);
+        host->AddNavigationEntry(this, edit.caret, RNavReason::Plain);
+        host->AddNavigationEntry(this, edit.pos, RNavReason::Plain);
         return REditEditResult::Done;
     }
     if (overwrite) {
@@ -124,16 +124,16 @@ REditEditResult TFormEdit::EditorDeleteBytes(REditOrvo &view, const REditDeleteE
         if (deleted < 0)
             return REditEditResult::Refused;
         // The caret goes from where it was to the band's first row.
-        host->AddNavigationEntry(this, view.caretPos, 0);
+        host->AddNavigationEntry(this, view.caretPos, RNavReason::Plain);
         caret = std::clamp<Rint64>(at, 0, m_file->Size());
-        host->AddNavigationEntry(this, caret, 0);
+        host->AddNavigationEntry(this, caret, RNavReason::Plain);
         host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
         return REditEditResult::Done;
     }
     if (edit.pos < 0 || edit.pos >= m_file->Size() || edit.length <= 0)
         return REditEditResult::Refused;
-    host->AddNavigationEntry(this, edit.caret, 0);
-    host->AddNavigationEntry(this, edit.pos, 0);
+    host->AddNavigationEntry(this, edit.caret, RNavReason::Plain);
+    host->AddNavigationEntry(this, edit.pos, RNavReason::Plain);
     const Rint64 deleted = m_file->DeleteBytes(edit.pos, edit.length, edit.undo);
     // A single character deleted in text says nothing.
     const int charWidth = view.bytesPerChar == 2 ? 2 : 1;

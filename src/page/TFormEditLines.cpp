@@ -160,16 +160,16 @@ int TFormEdit::InsertLineText(Rint64 line, const QString &text)
     return 0;
 }
 
-// Caret to a computed position: history around the move unless reason is
-// -1, then an empty selection there (moved past the byte-order mark).
-void TFormEdit::PlaceCaret(Rint64 pos, int reason)
+// Caret to a computed position: history around the move unless the reason
+// is None, then an empty selection there (moved past the byte-order mark).
+void TFormEdit::PlaceCaret(Rint64 pos, RNavReason reason)
 {
     pos = std::clamp<Rint64>(pos, 0, GetFileSize());
-    SetCursorPosition(pos, 0, GetCursorArea(), 2, reason);
+    SetCursorPosition(pos, 0, GetCursorArea(), RCaretScroll::Centre, reason);
     SetSelection(GetCursorPosition(), 0, 0);
 }
 
-void TFormEdit::GotoLine(Rint64 line, int column, bool displayColumn, int reason)
+void TFormEdit::GotoLine(Rint64 line, int column, bool displayColumn, RNavReason reason)
 {
     Rint64 start;
     const bool text = IsTextMode() && lineIndex;
@@ -223,7 +223,7 @@ std::pair<Rint64, Rint64> TFormEdit::GetSectorCount()
     return {p / size, p % size};
 }
 
-void TFormEdit::GotoSector(Rint64 sector, int offset, int reason)
+void TFormEdit::GotoSector(Rint64 sector, int offset, RNavReason reason)
 {
     Rint64 size = 0;
     const Rint64 base = GetInterfaceSectorBase(&size);

@@ -78,7 +78,7 @@ void TFormEdit::OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 l
     lastLinefeedKind = lineIndex->GetDetectedKind();
 }
 
-int TFormEdit::OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length)
+RChangeRepaint TFormEdit::OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length)
 {
     return OnDocumentEdit(kind, start, length);
 }
@@ -103,13 +103,13 @@ void TFormEdit::FlushInvalidation(bool force)
     FlushPendingRepaint(force);
 }
 
-int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
+RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
 {
     // The syntax states, then the views' found ranges, which the document
     // moved in their sets (those lock themselves).
     NotifySyntaxEdit(kind, p, n);
     if (kind == RChangeKind::All)
-        return lineIndex ? 1 : 0;
+        return lineIndex ? RChangeRepaint::ToEnd : RChangeRepaint::Range;
     for (REditOrvo *v : {MainView(), SplitView()})
         v->FollowHighlightRanges();
     dataStale = 1;
@@ -119,7 +119,7 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     const bool moved = kind == RChangeKind::Delete || kind == RChangeKind::Insert;
     const RMovingRanges::Range highlight = moved ? ReplaceHighlight() : RMovingRanges::Range{0, 0};
     bool highlightGone = false;
-    int result = 0;
+    RChangeRepaint result = RChangeRepaint::Range;
     bool compareChanged = false;
     Rint64 compareStart = 0, compareSize = 0;
     TFormEdit *otherPage = nullptr;
@@ -134,7 +134,8 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
 
         // The line index was told under the document's lock.
         if (lineIndex) {
-            result = lastLineReport.exchange(0);
+            if (lastLineReport.exchange(false))
+                result = RChangeRepaint::ToEnd;
             const int detected = lastLinefeedKind.load();
             if (detected != knownLinefeedKind) {
                 const bool first = knownLinefeedKind == -2;
@@ -368,7 +369,7 @@ void TFormEdit::RestoreSelection()
         return;
     rememberedValid = 0;
     const RMovingRanges::Range r = RememberedSelection();
-    MoveCaretWithHistory(RememberedCaret(), 2, 0);
+    MoveCaretWithHistory(RememberedCaret(), RCaretScroll::Centre);
     if (r.end > r.start)
         SetSelection(r.start, r.end - r.start, 1);
     else

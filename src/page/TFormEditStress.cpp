@@ -110,7 +110,7 @@ int TFormEdit::RunStressTest()
             doc->InsertBytes(size, length, buffer, 0, RFile::UndoSingle);
             break;
         case 4:
-            SetCursorPosition(start, 0);
+            SetCursorPosition(start, RNavReason::Plain);
             SetSelection(start, length, 0);
             if (length > 0 && Copy(-1) == 0)
                 copied = true;
@@ -119,7 +119,7 @@ int TFormEdit::RunStressTest()
             if (!copied)
                 break;
             const Rint64 at = operation == 5 ? start : size;
-            SetCursorPosition(at, 0);
+            SetCursorPosition(at, RNavReason::Plain);
             SetSelection(at, 0, 0);
             Paste(-1, RFile::UndoSingle, 0);
             break;

@@ -496,7 +496,7 @@ void TFormEdit::GotoDefinition(int kind)
     if (!found)
         return;
     SetSelection(s, n, 1);
-    MoveCaretWithHistory(std::max(s + n, Rint64(bomLength)), 2, 0);
+    MoveCaretWithHistory(std::max(s + n, Rint64(bomLength)), RCaretScroll::Centre);
 }
 
 void TFormEdit::GetSyntaxName(QString *name, bool keepMarks)
@@ -589,7 +589,7 @@ void TFormEdit::SelectReverse()
     }
     const Rint64 start = GetSelectionStart();
     const Rint64 target = GetCursorPosition() == start ? start + size : start;
-    MoveCaretWithHistory(target, 2, 0);
+    MoveCaretWithHistory(target, RCaretScroll::Centre);
 }
 
 int TFormEdit::MoveSelection(bool forward)
@@ -608,7 +608,7 @@ int TFormEdit::MoveSelection(bool forward)
     if (s + step + l > size)
         step = std::max<Rint64>(size - l - s, forward ? 0 : -s);
     SetSelection(s + step, l, 1);
-    MoveCaretWithHistory(GetCursorPosition() + step, 2, 0);
+    MoveCaretWithHistory(GetCursorPosition() + step, RCaretScroll::Centre);
     const Rint64 a = PositionToAddress(GetSelectionStart());
     RPageHost::Get()->ShowStatusMessage(FormatString("Moved selection to address %lld [%llXh]",
                                                      (long long)a, (unsigned long long)a));

@@ -639,7 +639,7 @@ void RTemplateAutoView::On_AutoCurrentChanged(const QModelIndex &current, const 
     // The selected bytes stand for the caret; without them it shows again.
     p->SetCursorVisible(!selects || count == 0);
     p->SetSelection(inspectedPosition, selects ? count : 0, 1);
-    p->SetCursorPosition(inspectedPosition, 0);
+    p->SetCursorPosition(inspectedPosition, RNavReason::Plain);
     if (selects)
         p->SetSelection(inspectedPosition, count, 1);
     movingCaret = 0;

@@ -509,11 +509,11 @@ void RTemplateView::On_CurrentChanged(const QModelIndex &current, const QModelIn
     if (r->Variable && (r->Variable->Flags & VF_LOCAL)) {
         page->SetSelection(page->GetCursorPosition(), 0, 1);
         if (Host())
-            Host()->AddNavigationEntry(page, page->GetCursorPosition(), 11);
+            Host()->AddNavigationEntry(page, page->GetCursorPosition(), RNavReason::TemplateLocal);
         return;
     }
     navigating = 1;
-    const int reason = bookmarkMode ? 8 : 10;
+    const RNavReason reason = bookmarkMode ? RNavReason::Bookmark : RNavReason::TemplateRow;
     // The selected bytes mark the place; a caret on top would hide the
     // first of them.
     page->SetCursorVisible(r->Size == 0);

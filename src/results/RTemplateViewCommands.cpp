@@ -291,7 +291,7 @@ int RTemplateView::GotoValueAddress(int sector)
     const int old = navigating;
     navigating = 1;
     target->SetSelection(address, 0, 1);
-    target->SetCursorPosition(address, 9);
+    target->SetCursorPosition(address, RNavReason::Goto);
     navigating = old;
     if (host)
         host->ShowStatusMessage(FormatString("Jumped to address %lld [%llXh]",

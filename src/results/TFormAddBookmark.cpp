@@ -675,7 +675,7 @@ void TFormAddBookmark::GotoNextBookmark(int32_t direction)
     }
     RVariable *v = BookmarkAt(c, found);
     page->SetSelection(v->Start, v->Size, 1);
-    page->SetCursorPosition(v->Start, 8);
+    page->SetCursorPosition(v->Start, RNavReason::Bookmark);
     if (wrapped)
         ShowBookmarkMessage(QStringLiteral("Search wrapped to bookmark"), v, true);
     else
@@ -1015,7 +1015,7 @@ void TFormAddBookmark::UpdateRange()
         !(page->GetSelectionStart() == start && page->GetSelectionSize() == size)) {
         page->SetSelection(start, size, 1);
         if (!(page->GetCursorPosition() == start && size == 0))
-            page->SetCursorPosition(start, 0);
+            page->SetCursorPosition(start, RNavReason::Plain);
     }
 }
 

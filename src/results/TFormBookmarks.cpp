@@ -262,7 +262,7 @@ void TFormBookmarks::on_ActionRemoveBookmark_triggered()
     if (!operations->FindBookmarkAt(page, position, nullptr))
         return;
     page->SetSelection(position, 0, 1);
-    page->SetCursorPosition(position, 0);
+    page->SetCursorPosition(position, RNavReason::Plain);
     operations->RemoveBookmarkAt(position);
 }
 

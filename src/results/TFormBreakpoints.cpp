@@ -209,7 +209,7 @@ void TFormBreakpoints::on_GridBreakpoints_activated(const QModelIndex &index)
     const Rint64 line = list->GetLine(index.row());
     if (line < 0 || line >= page->GetLineCount())
         return;
-    page->GotoLine(line + 1, -1, false, 9);
+    page->GotoLine(line + 1, -1, false, RNavReason::Goto);
     if (REditOrvo *view = page->CurrentView())
         view->setFocus(Qt::OtherFocusReason);
 }

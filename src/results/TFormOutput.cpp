@@ -416,7 +416,7 @@ void TFormOutput::On_ShowErrorLine(int isInclude, int isScript, const QString &f
     const bool offerDebug = debug && !quiet && !noShow && host->IsDebuggingEnabled();
     if (TFormEdit *page = RPageHost::Get()->FindEditorForFile(fileName)) {
         host->MakeCurrent(page);
-        page->GotoLine(line, column, false, 0);
+        page->GotoLine(line, column, false, RNavReason::Plain);
         if (focus)
             host->FocusPage(page);
         if (!offerDebug || !gConfig)
@@ -460,7 +460,7 @@ void TFormOutput::On_ShowErrorLine(int isInclude, int isScript, const QString &f
     TFormEdit *loaded = host->LoadFile(fileName, LoadTypeOf(fileName, isScript));
     if (!loaded)
         return;
-    loaded->GotoLine(line, column, false, 0);
+    loaded->GotoLine(line, column, false, RNavReason::Plain);
     // The page that ran the file stays its target. It may have gone while
     // the file was loading: look it up again.
     if (ranHere && before != loaded && RPageHost::Get()->OpenPages().contains(before))

@@ -132,7 +132,7 @@ struct FormatContext
         int lf = 0;
         const Rint64 end = page->GetLineStart(last) + page->GetLineLength(last, &lf);
         page->SetSelection(start, std::max<Rint64>(0, end - start), 0);
-        page->MoveCaretWithHistory(caretAtEnd ? end : start, 2, 0);
+        page->MoveCaretWithHistory(caretAtEnd ? end : start, RCaretScroll::Centre);
         return end - start;
     }
 };
@@ -341,7 +341,7 @@ int IndentLines(TFormEdit *page, int unindent, int tabKey)
         c.SelectWholeLines(first, last, true);
     } else if (kind) {
         page->SetSelection(c.caret + caretShift, 0, 0);
-        page->MoveCaretWithHistory(std::max<Rint64>(0, c.caret + caretShift), 2, 0);
+        page->MoveCaretWithHistory(std::max<Rint64>(0, c.caret + caretShift), RCaretScroll::Centre);
     }
     return 1;
 }
@@ -587,10 +587,11 @@ void FinishLineEdit(TFormEdit *page, int kind, Rint64 sizeChange, Rint64 lineCou
     if (selectionLength > 0) {
         page->SetSelection(selectionStart, std::max<Rint64>(0, selectionLength + sizeChange), 0);
         if (caret > selectionStart)
-            page->MoveCaretWithHistory(std::max<Rint64>(0, caret + sizeChange), 2, 0);
+            page->MoveCaretWithHistory(std::max<Rint64>(0, caret + sizeChange),
+                                       RCaretScroll::Centre);
     } else {
         page->SetSelection(std::min(caret, page->GetFileSize()), 0, 0);
-        page->MoveCaretWithHistory(std::min(caret, page->GetFileSize()), 2, 0);
+        page->MoveCaretWithHistory(std::min(caret, page->GetFileSize()), RCaretScroll::Centre);
     }
     ReportSize(sizeChange > 0 ? "Inserted" : "Deleted", std::abs(sizeChange), lineCount);
 }
@@ -958,7 +959,7 @@ int DeleteSelectedLines(TFormEdit *page)
         ShowStatusWarning(QStringLiteral("Could not delete current line."));
         return -1;
     }
-    page->MoveCaretWithHistory(start, 2, 0);
+    page->MoveCaretWithHistory(start, RCaretScroll::Centre);
     page->SetSelection(start, 0, 0);
     const Rint64 deleted = c.doc->DeleteBytes(start, end - start, RFile::UndoSingle);
     if (deleted <= 0)
@@ -1058,7 +1059,7 @@ int DuplicateSelection(TFormEdit *page)
         page->SetSelection(start + shift, length, 0);
     else
         page->SetSelection(c.caret + shift, 0, 0);
-    page->MoveCaretWithHistory(c.caret + shift, 2, 0);
+    page->MoveCaretWithHistory(c.caret + shift, RCaretScroll::Centre);
     ReportSize("Duplicated", length, 0);
     return 0;
 }
@@ -1159,7 +1160,7 @@ int MoveLines(TFormEdit *page, int direction)
         page->SetSelection(c.selStart + shift, c.selLength, 0);
     else
         page->SetSelection(c.caret + shift, 0, 0);
-    page->MoveCaretWithHistory(std::max<Rint64>(0, c.caret + shift), 2, 0);
+    page->MoveCaretWithHistory(std::max<Rint64>(0, c.caret + shift), RCaretScroll::Centre);
     ShowStatusMessage(direction ? QStringLiteral("Moved lines up")
                                 : QStringLiteral("Moved lines down"));
     return 0;

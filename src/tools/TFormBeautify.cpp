@@ -574,7 +574,7 @@ void TFormBeautify::RevertPreview()
         if (!hasSelection)
             page->SetSelection(page->GetSelectionStart(), 0, 0);
         // The caret first: placing it may scroll.
-        page->SetCursorPosition(savedCaret, -1);
+        page->SetCursorPosition(savedCaret, RNavReason::None);
         page->SetHorizontalScroll(savedScroll);
         page->SetTopLine(savedTopLine);
         activateWindow();
@@ -605,11 +605,11 @@ int TFormBeautify::RunBeautify(TFormEdit *target, bool preview)
     if (result == 0) {
         if (whole) {
             target->SetSelection(std::min(caret, target->GetFileSize()), 0, 0);
-            target->SetCursorPosition(std::min(caret, target->GetFileSize()), -1);
+            target->SetCursorPosition(std::min(caret, target->GetFileSize()), RNavReason::None);
         } else {
             const bool atStart = target->GetCursorPosition() == start;
             target->SetSelection(start, newLength, 0);
-            target->SetCursorPosition(atStart ? start : start + newLength, -1);
+            target->SetCursorPosition(atStart ? start : start + newLength, RNavReason::None);
         }
         // After the caret, which may scroll.
         target->SetTopLine(topLine);

@@ -304,11 +304,11 @@ void TFormOutputCompare::SelectRecordInPages(const RCompareRecord &record)
         host->SetSynchronize(false);
     if (c->pageA) {
         c->pageA->SetSelection(record.startA, record.sizeA, 0);
-        c->pageA->SetCursorPosition(record.startA, 0);
+        c->pageA->SetCursorPosition(record.startA, RNavReason::Plain);
     }
     if (c->pageB) {
         c->pageB->SetSelection(record.startB, record.sizeB, 0);
-        c->pageB->SetCursorPosition(record.startB, 0);
+        c->pageB->SetCursorPosition(record.startB, RNavReason::Plain);
     }
     if (sync)
         host->SetSynchronize(true);
@@ -510,7 +510,7 @@ void TFormOutputCompare::MergeDifference(int direction)
         target->UndoLog()->SetOperationKind(kind);
     const Rint64 inserted = sourceSize;
     targetPage->SetSelection(targetStart, inserted, 0);
-    targetPage->SetCursorPosition(targetStart, 0);
+    targetPage->SetCursorPosition(targetStart, RNavReason::Plain);
     // The edits already moved the records; the stretch now equal in
     // both documents becomes a match and joins its neighbours.
     {

@@ -525,7 +525,7 @@ void TFormOutputHistogram::on_PaintBoxEntropy_mousePress(QPoint)
                                          h->rangeStart + h->rangeSize - start);
     page->SetSelection(start, size, 1);
     // A plain jump in the Back list: nothing was searched for.
-    page->SetCursorPosition(start, 0);
+    page->SetCursorPosition(start, RNavReason::Plain);
 }
 
 // ---- clearing

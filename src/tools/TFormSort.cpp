@@ -78,7 +78,7 @@ public:
         QPointer<TFormEdit> page = m_page;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [page, position] {
             if (page)
-                page->SetCursorPosition(position, -1);
+                page->SetCursorPosition(position, RNavReason::None);
         });
     }
 

@@ -99,18 +99,18 @@ class RecordingView : public RDocumentView
 public:
     void OnSetTitle() override { calls << QStringLiteral("title"); }
     void OnUpdateInspector() override { calls << QStringLiteral("inspector"); }
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         calls << QStringLiteral("changed %1 %2 %3").arg(int(kind)).arg(start).arg(length);
-        return 0;
+        return RChangeRepaint::Range;
     }
     void InvalidateRange(Rint64 from, Rint64 to) override
     {
         calls << QStringLiteral("invalidate %1 %2").arg(from).arg(to);
     }
-    void SetCursorPosition(Rint64 position, int history) override
+    void SetCursorPosition(Rint64 position, RNavReason reason) override
     {
-        calls << QStringLiteral("cursor %1 %2").arg(position).arg(history);
+        calls << QStringLiteral("cursor %1 %2").arg(position).arg(int(reason));
     }
     void SetSelection(Rint64 start, Rint64 length) override
     {

@@ -101,10 +101,10 @@ public:
         RChangeKind kind;
         Rint64 p, n;
     };
-    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n});
-        return 0;
+        return RChangeRepaint::Range;
     }
     std::vector<Edit> edits;
 };

@@ -139,7 +139,7 @@ public slots:
     {
         calls << "On_Ruler_customContextMenuRequested";
     }
-    void On_PushNavigationHistory(int) { calls << "On_PushNavigationHistory"; }
+    void On_PushNavigationHistory(RNavReason) { calls << "On_PushNavigationHistory"; }
 };
 
 // The main window's two editor slots.

@@ -39,11 +39,11 @@ struct EditLog : RDocumentView
         Rint64 p, n;
     };
     std::vector<Edit> edits;
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (kind == RFile::ChangeDelete || kind == RFile::ChangeInsert)
             edits.push_back({kind, start, length});
-        return 0;
+        return RChangeRepaint::Range;
     }
 };
 

@@ -115,7 +115,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     emit v->OnInvalidateByte(4, 0);
     emit v->OnHighlightStructChanged(1, 2);
     v->page->On_CalculateMatchingBraces(0, &s1, &z1, &s2, &z2);
-    emit v->OnPushNavigationHistory(2);
+    emit v->OnPushNavigationHistory(RNavReason::Replace);
     emit rig.area.FileBar->customContextMenuRequested(QPoint(2, 2));
     emit rig.area.MiniMap->customContextMenuRequested(QPoint(2, 2));
     emit rig.area.Ruler->customContextMenuRequested(QPoint(2, 2));

@@ -33,7 +33,7 @@ protected:
         if (!page)
             return nullptr;
         page->SetSelection(3, 0, 1);
-        page->SetCursorPosition(3, 0, 0, 2, 1);
+        page->SetCursorPosition(3, 0, 0, RCaretScroll::Centre, RNavReason::Find);
         bar->ShowBar(0);
         bar->EditFindValue->clear();
         ClearStatusMessage();
@@ -93,7 +93,7 @@ TEST_F(FindBarFindTest, FindNextWrapsAndSelectsTheHit)
     bar->ShowBar(0);
     bar->EditFindValue->setText(QStringLiteral("abc"));
     page->SetSelection(9, 0, 1);
-    page->SetCursorPosition(9, 0, 0, 2, 1);
+    page->SetCursorPosition(9, 0, 0, RCaretScroll::Centre, RNavReason::Find);
     bar->ButtonFindNext->click();
     WaitForFind(page);
     EXPECT_EQ(Status(), QStringLiteral("Search wrapped."));

@@ -208,7 +208,7 @@ TEST_F(FindPanelsTest, RowsSelectHitsAndTheCaretSelectsRows)
     QApplication::processEvents();
     EXPECT_FALSE(page->CurrentView()->caretHidden);
     // The caret moved onto a hit by the user makes its row current.
-    page->SetCursorPosition(LineStart(2) + 1, 0);
+    page->SetCursorPosition(LineStart(2) + 1, RNavReason::Plain);
     QApplication::processEvents();
     EXPECT_EQ(find->Grid->currentIndex().row(), 1);
 
@@ -246,7 +246,7 @@ TEST_F(FindPanelsTest, ASelectionIsFollowedFromItsStartNotItsCaret)
     REditOrvo *view = page->CurrentView();
     view->setFocus();
     QApplication::processEvents();
-    page->SetCursorPosition(LineStart(2) + 1, 0);
+    page->SetCursorPosition(LineStart(2) + 1, RNavReason::Plain);
     QApplication::processEvents();
     ASSERT_EQ(find->Grid->currentIndex().row(), 1);
     // Extending the selection down to the second hit: its caret lies in

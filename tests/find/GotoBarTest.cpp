@@ -88,7 +88,7 @@ TEST_F(GotoBarTest, TypedGotosMoveTheCaretOrSayWhyNot)
         SCOPED_TRACE(c.typed);
         TFormEdit *page = c.onHex ? hex : text;
         page->SetSelection(0, 0, 0);
-        page->SetCursorPosition(c.caret, -1);
+        page->SetCursorPosition(c.caret, RNavReason::None);
         Type(page, QString::fromLatin1(c.typed));
         EXPECT_EQ(page->GetCursorPosition(), c.position < 0 ? c.caret : c.position);
         EXPECT_EQ(Status(), QString::fromLatin1(c.message));
@@ -99,13 +99,13 @@ TEST_F(GotoBarTest, TypedGotosMoveTheCaretOrSayWhyNot)
 
 TEST_F(GotoBarTest, RelativeGotosKeepTheCaretsColumnAndZeroStillReports)
 {
-    hex->SetCursorPosition(10 * 16 + 3, -1);
+    hex->SetCursorPosition(10 * 16 + 3, RNavReason::None);
     Type(hex, QStringLiteral("+5,l"));
     EXPECT_EQ(hex->GetCursorPosition(), 15 * 16 + 3);
     EXPECT_EQ(Status(), QStringLiteral("Jumped to line 16 [10h] col 4 [4h]"));
     // On a text page the column is the page's display column: the line is
     // the one asked for and the message names the column the caret reached.
-    text->SetCursorPosition(LineStart(10) + 3, -1);
+    text->SetCursorPosition(LineStart(10) + 3, RNavReason::None);
     Type(text, QStringLiteral("+5,l"));
     EXPECT_EQ(text->GetLineOfAddress(text->GetCursorPosition()).first, 14);
     EXPECT_TRUE(Status().startsWith(QStringLiteral("Jumped to line 15 [Fh] col "))) << Status().toStdString();
@@ -135,7 +135,7 @@ TEST_F(GotoBarTest, RelativeGotosKeepTheCaretsColumnAndZeroStillReports)
     EXPECT_EQ(Status(), QStringLiteral("Jumped to line 25 [19h] col 4 [4h]"));
     Type(text, QStringLiteral("<3,2,l"));
     EXPECT_EQ(column(), std::make_pair(Rint64(97), 2));
-    hex->SetCursorPosition(0x20, -1);
+    hex->SetCursorPosition(0x20, RNavReason::None);
     Type(hex, QStringLiteral("+0"));
     EXPECT_EQ(hex->GetCursorPosition(), 0x20);
     EXPECT_EQ(Status(), QStringLiteral("Jumped to byte 32 [20h]"));

@@ -200,7 +200,7 @@ TEST_F(RangeDialogTest, CommandsUseTheDialogsValues)
 {
     RFile *doc = hex->GetFile();
     // Insert Bytes at the caret.
-    hex->SetCursorPosition(4, -1);
+    hex->SetCursorPosition(4, RNavReason::None);
     WhenModal([](QWidget *modal) {
         auto *d = qobject_cast<TFormSelect *>(modal);
         ASSERT_TRUE(d);

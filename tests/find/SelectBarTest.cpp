@@ -39,7 +39,7 @@ protected:
 TEST_F(SelectBarTest, WithoutASelectionTheCaretFillsStartAndSizeStays)
 {
     bar->EditSize->setText(QStringLiteral("77h"));
-    hex->SetCursorPosition(0x40, -1);
+    hex->SetCursorPosition(0x40, RNavReason::None);
     bar->HideBar();
     w->ActionSelectRange->trigger();
     EXPECT_EQ(bar->EditStart->text(), QStringLiteral("40h"));

@@ -58,7 +58,7 @@ TEST_F(BookmarksWindowTest, ToggleAddsAndRemovesAndThePanelFollowsThePage)
     EXPECT_EQ(panel->GridBookmarks->Results(), a->bookmarkCompile);
 
     a->SetSelection(18, 0, 1);
-    a->SetCursorPosition(18, 0);
+    a->SetCursorPosition(18, RNavReason::Plain);
     w->ToggleBookmarkCommand();
     EXPECT_EQ(Count(a), 0);
     EXPECT_EQ(a->bookmarkCompile, nullptr);
@@ -150,7 +150,7 @@ TEST_F(BookmarksWindowTest, TheWorkspaceListsTheFilesWithBookmarks)
     ASSERT_EQ(Count(a), 1);
     EXPECT_EQ(names().size(), 1);
     a->SetSelection(4, 0, 1);
-    a->SetCursorPosition(4, 0);
+    a->SetCursorPosition(4, RNavReason::Plain);
     w->ToggleBookmarkCommand();
     EXPECT_EQ(Count(a), 0);
     EXPECT_TRUE(names().isEmpty());

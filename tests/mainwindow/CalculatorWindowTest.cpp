@@ -28,7 +28,7 @@ protected:
     // Types at the end of the page, as the user does.
     void Type(TFormEdit *page, const QString &text)
     {
-        page->SetCursorPosition(page->GetFile()->Size(), 0);
+        page->SetCursorPosition(page->GetFile()->Size(), RNavReason::Plain);
         page->FocusEditor();
         QTest::keyClicks(page->MainView(), text);
     }

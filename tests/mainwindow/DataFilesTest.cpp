@@ -84,7 +84,7 @@ TEST_F(DataFilesTest, OverwriteFileReplacesAndGrowsAsOneUndoStep)
         TFormEdit *page = OpenBytes(original, QStringLiteral("doc%1.bin").arg(c.position));
         ASSERT_TRUE(page);
         RFile *doc = page->GetFile();
-        page->SetCursorPosition(c.position, -1);
+        page->SetCursorPosition(c.position, RNavReason::None);
         w->ActionEditOverwriteFile->trigger();
 
         QByteArray model = original;
@@ -124,7 +124,7 @@ TEST_F(DataFilesTest, InsertFileAtCaretAndReuseOfItsSource)
     answer = MakeFile(QStringLiteral("sub/large.bin"), large);
     fileDialogs.Always(answer);
 
-    page->SetCursorPosition(8, -1);
+    page->SetCursorPosition(8, RNavReason::None);
     w->ActionEditInsertFile->trigger();
     QByteArray model = original;
     model.insert(8, large);
@@ -136,7 +136,7 @@ TEST_F(DataFilesTest, InsertFileAtCaretAndReuseOfItsSource)
     EXPECT_EQ(calls.last().title, QStringLiteral("Insert File"));
     EXPECT_EQ(config.DataFolder, dir.path() + QStringLiteral("/sub/"));
 
-    page->SetCursorPosition(0, -1);
+    page->SetCursorPosition(0, RNavReason::None);
     w->ActionEditInsertFile->trigger();
     EXPECT_EQ(calls.last().directory + QLatin1Char('/'), dir.path() + QStringLiteral("/sub/"));
     model.insert(0, large);
@@ -146,7 +146,7 @@ TEST_F(DataFilesTest, InsertFileAtCaretAndReuseOfItsSource)
     answer = MakeFile(QStringLiteral("small.bin"), QByteArray("xyz"));
 
     fileDialogs.Always(answer);
-    page->SetCursorPosition(0, -1);
+    page->SetCursorPosition(0, RNavReason::None);
     w->ActionEditInsertFile->trigger();
     model.insert(0, "xyz");
     EXPECT_EQ(Bytes(doc), model);

@@ -110,7 +110,7 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
 
     // Toggling the breakpoint again takes it away.
     w->ActionDebugBreakpoint->setEnabled(true);
-    script->SetCursorPosition(script->GetLineStart(1), 0);
+    script->SetCursorPosition(script->GetLineStart(1), RNavReason::Plain);
     w->ActionDebugBreakpoint->trigger();
     EXPECT_FALSE(script->breakpointList->HasLine(1));
 }

@@ -93,7 +93,7 @@ TEST_F(EditCommandsTest, InsertColorWritesTheFormattedColour)
     for (const auto &c : cases) {
         config.InsertColorFormat = QLatin1String(c.format);
         page->SetSelection(0, 0, 0);
-        page->SetCursorPosition(2, -1);
+        page->SetCursorPosition(2, RNavReason::None);
         w->ActionEditInsertColor->trigger();
         model.insert(2, c.text);
         EXPECT_EQ(Bytes(doc), model) << c.format;
@@ -132,7 +132,7 @@ TEST_F(EditCommandsTest, ClipboardUndoAndDeleteCommands)
     page->SetSelection(4, 4, 0);
     w->ActionEditCut->trigger();
     EXPECT_EQ(Bytes(doc), QByteArray("012389ABCDEF"));
-    page->SetCursorPosition(4, -1);
+    page->SetCursorPosition(4, RNavReason::None);
     w->ActionEditPaste->trigger();
     EXPECT_EQ(Bytes(doc), original);
 
@@ -164,9 +164,9 @@ TEST_F(EditCommandsTest, SelectAllMarksAndSelectionEdges)
     EXPECT_EQ(page->GetCursorPosition(), 40);
 
     page->SetSelection(0, 0, 0);
-    page->SetCursorPosition(5, -1);
+    page->SetCursorPosition(5, RNavReason::None);
     w->ActionSelectMarkStart->trigger();
-    page->SetCursorPosition(12, -1);
+    page->SetCursorPosition(12, RNavReason::None);
     w->ActionSelectMarkEnd->trigger();
     EXPECT_EQ(page->GetSelectionStart(), 5);
     EXPECT_EQ(page->GetSelectionSize(), 7);
@@ -185,7 +185,7 @@ TEST_F(EditCommandsTest, InsertAndOverwriteBytesThroughTheRangeDialog)
     ASSERT_TRUE(page);
     RFile *doc = page->GetFile();
 
-    page->SetCursorPosition(3, -1);
+    page->SetCursorPosition(3, RNavReason::None);
     w->ActionEditInsertBytes->trigger(); // cancelled
     EXPECT_EQ(range.type, 1);
     EXPECT_EQ(range.offeredStart, 3);
@@ -216,7 +216,7 @@ TEST_F(EditCommandsTest, InsertAndOverwriteBytesThroughTheRangeDialog)
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Overwrote: 4 bytes"));
 
     page->SetSelection(0, 0, 0);
-    page->SetCursorPosition(8, -1);
+    page->SetCursorPosition(8, RNavReason::None);
     range.size = 0;
     w->ActionEditOverwriteBytes->trigger();
     EXPECT_EQ(range.offeredStart, 8);

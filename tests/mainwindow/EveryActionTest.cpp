@@ -334,7 +334,8 @@ struct EveryAction : ::testing::Test
         QApplication::setActiveWindow(frame->frame.get());
         w->SetCurrentFile(page, false);
         page->FocusEditor();
-        page->SetCursorPosition(4, 0, page->GetCursorArea(), 2, -1);
+        page->SetCursorPosition(4, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                                RNavReason::None);
         page->SetSelection(2, 5, 0);
         if (w->Clipboard()->CurrentSlot() != 0)
             w->ActionEditClipboardWindows->trigger();
@@ -352,8 +353,9 @@ struct EveryAction : ::testing::Test
             return {};
         const bool text = page->IsTextMode();
         // One jump makes a place to go back to.
-        page->SetCursorPosition(0, 0, page->GetCursorArea(), 2, -1);
-        page->SetCursorPosition(page->GetFileSize(), 7);
+        page->SetCursorPosition(0, 0, page->GetCursorArea(), RCaretScroll::Centre,
+                                RNavReason::None);
+        page->SetCursorPosition(page->GetFileSize(), RNavReason::End);
         QStringList silent;
         for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (a->isSeparator() || a->menu() || NotRun().contains(a->objectName()))

@@ -92,7 +92,7 @@ TEST_F(ExternalProgramsTest, PositionsInDecimalOrHexInTheChosenCase)
     TFormEdit *page = OpenNamed(QStringLiteral("pos.bin"));
     ASSERT_TRUE(page);
     page->SetSelection(255, 0, 1);
-    page->SetCursorPosition(255, 0);
+    page->SetCursorPosition(255, RNavReason::Plain);
     RExternalProgram p = Program(QStringLiteral("%c %s %z"));
     ASSERT_EQ(RunExternalProgram(&p), 0);
     EXPECT_EQ(launches.last().arguments, QStringList({"255", "255", "0"}));

@@ -140,7 +140,7 @@ TEST_F(HelpCommandsTest, HelpTopicsPrefersTheWordAtTheCaretOfAFocusedScript)
     QApplication::setActiveWindow(frame);
     page->FocusEditor();
     QApplication::processEvents();
-    page->SetCursorPosition(6, 0);
+    page->SetCursorPosition(6, RNavReason::Plain);
     w->ActionHelpTopics->trigger();
     EXPECT_EQ(topics, QStringList{QStringLiteral("Printf")});
 

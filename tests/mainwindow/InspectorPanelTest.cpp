@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, InspectorFollowsTheCurrentPageItsCaretAndItsEdits)
     QApplication::processEvents();
     EXPECT_EQ(ByteValue(panel), QStringLiteral("1"));
 
-    first->SetCursorPosition(2, -1);
+    first->SetCursorPosition(2, RNavReason::None);
     QApplication::processEvents();
     EXPECT_EQ(ByteValue(panel), QStringLiteral("3"));
 
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, InspectorMenuGotoEntriesReadTheInspectorsRows)
     TFormInspector *panel = TFormInspector::Get();
     ASSERT_TRUE(panel);
     RTemplateAutoView *grid = panel->GridAuto;
-    page->SetCursorPosition(0, -1);
+    page->SetCursorPosition(0, RNavReason::None);
     QApplication::processEvents();
     int row = -1;
     for (int r = 0; r < grid->AutoRowCount(); ++r)

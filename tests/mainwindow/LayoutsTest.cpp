@@ -249,7 +249,7 @@ TEST_F(Layouts, TheKeptLayoutBringsBackPlacesAndCaretsOfTheLastRun)
     const QString b = MakeFile("b.bin", QByteArray(64, 'b'));
     TFormEdit *pa = Open(a);
     ASSERT_TRUE(pa);
-    pa->SetCursorPosition(17, 0);
+    pa->SetCursorPosition(17, RNavReason::Plain);
     RFloatingDockWidget *window = w->CreateFloatingTabWindow();
     ASSERT_TRUE(window);
     QString name = b;

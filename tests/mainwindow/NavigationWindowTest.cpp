@@ -30,10 +30,10 @@ TEST_F(NavigationWindowTest, BackAndForwardWalkTheJumpsAcrossPages)
 
     // A jump on page a (as Ctrl+End makes one), then one on page b.
     w->SetCurrentFile(a, false);
-    a->SetCursorPosition(a->GetFileSize(), 7);
+    a->SetCursorPosition(a->GetFileSize(), RNavReason::End);
     EXPECT_TRUE(w->ActionEditGoBack->isEnabled()) << "the jump enables Go Back";
     w->SetCurrentFile(b, false);
-    b->SetCursorPosition(0x80, 9);
+    b->SetCursorPosition(0x80, RNavReason::Goto);
 
     const struct
     {
@@ -86,7 +86,7 @@ TEST_F(NavigationWindowTest, KeysJumpToTheEndAndBackAgain)
     TFormEdit *page = Open(MakeFile(QStringLiteral("keys.txt"), lines));
     ASSERT_TRUE(page);
     RPageHost::Get()->NavigationHistory()->Clear();
-    page->SetCursorPosition(12, -1);
+    page->SetCursorPosition(12, RNavReason::None);
     page->FocusEditor();
     QWidget *view = QApplication::focusWidget();
     ASSERT_TRUE(view);
@@ -111,8 +111,8 @@ TEST_F(NavigationWindowTest, BackButtonListsThePlacesAndJumpsToTheChosenOne)
     // Jumps far apart in time: quick jumps of one kind would merge.
     Rint64 now = 0;
     history->SetClock([&now] { return now += 1000; });
-    page->SetCursorPosition(0x100, 9);
-    page->SetCursorPosition(0x200, 9);
+    page->SetCursorPosition(0x100, RNavReason::Goto);
+    page->SetCursorPosition(0x200, RNavReason::Goto);
     ASSERT_EQ(history->GetCount(), 3);
     w->ActionEditGoBack->trigger();
     ASSERT_EQ(history->GetCurrentIndex(), 1);

@@ -97,7 +97,7 @@ TEST_F(OutputPanelsTest, TheFunctionsPanelWritesIntoTheCurrentPage)
     TFormEdit *page = Open(MakeFile(QStringLiteral("notes.txt"), "x = ;"));
     ASSERT_TRUE(page);
     ASSERT_EQ(gCurrentEditor, page);
-    page->SetCursorPosition(4, -1);
+    page->SetCursorPosition(4, RNavReason::None);
     TFormFunctions *functions = w->FunctionsPanel();
     ASSERT_TRUE(functions->EnsureFilled());
     QTreeWidgetItem *math = functions->TreeFunctions->topLevelItem(2);

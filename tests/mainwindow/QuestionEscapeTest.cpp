@@ -112,7 +112,7 @@ TEST_F(QuestionEscapeTest, EscapeAndCloseChangeNothing)
                                              QByteArray(64, 'a')));
              ASSERT_TRUE(page);
              page->SetSelection(8, 0, 1);
-             page->SetCursorPosition(8, 0);
+             page->SetCursorPosition(8, RNavReason::Plain);
              w->ToggleBookmarkCommand();
              ASSERT_TRUE(page->HasBookmarks());
              w->ClearAllBookmarksCommand();

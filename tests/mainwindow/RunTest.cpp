@@ -321,7 +321,7 @@ TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
 
     page->ShowTemplateResults(true);
     QApplication::processEvents();
-    page->SetCursorPosition(4, 0);
+    page->SetCursorPosition(4, RNavReason::Plain);
     w->ActionSearchJumpToTemplateVariable->trigger();
     auto *own = qobject_cast<RTemplateView *>(page->GridAuto);
     ASSERT_TRUE(own);
@@ -337,7 +337,7 @@ TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
     QApplication::processEvents();
     page->ShowTemplateResults(false);
     w->VariablesPanel()->parentWidget()->hide();
-    page->SetCursorPosition(6, 0);
+    page->SetCursorPosition(6, RNavReason::Plain);
     w->ActionSearchJumpToTemplateVariable->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(page->IsTemplateResultsVisible(true));
@@ -348,7 +348,7 @@ TEST_F(RunTest, JumpToTemplateVariableSelectsTheVariableAtTheCaret)
     // A page without template results says so.
     TFormEdit *plain = Open(MakeFile(QStringLiteral("p.bin"), QByteArray(8, 'p')));
     ASSERT_TRUE(plain);
-    plain->SetCursorPosition(2, 0);
+    plain->SetCursorPosition(2, RNavReason::Plain);
     w->ActionSearchJumpToTemplateVariable->trigger();
     EXPECT_TRUE(w->StatusField(0)->text().contains(
         QStringLiteral("No template variable found at position 2 [2h].")))

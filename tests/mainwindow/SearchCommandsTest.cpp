@@ -138,7 +138,7 @@ TEST_F(SearchCommandsTest, ToggleBookmarkAddsOnAFreePlaceAndRemovesInsideOne)
     RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
     const int entries = history->GetCount();
     page->SetSelection(0, 0, 1);
-    page->SetCursorPosition(36, -1);
+    page->SetCursorPosition(36, RNavReason::None);
     w->ActionSearchToggleBookmark->trigger();
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(page->GetCursorPosition(), 36);
@@ -295,8 +295,8 @@ TEST_F(SearchCommandsTest, NavigationListJumpsAndReopensClosedFiles)
     ASSERT_TRUE(a && b);
     RNavigationHistory *history = RPageHost::Get()->NavigationHistory();
     history->Clear();
-    history->Push(a, 0x40, 9);
-    history->Push(b, 0x80, 9);
+    history->Push(a, 0x40, RNavReason::Goto);
+    history->Push(b, 0x80, RNavReason::Goto);
     ASSERT_EQ(history->GetCount(), 2);
 
     // Item 1 of the list (newest first) is the entry on page a.

@@ -164,7 +164,7 @@ TEST(ShortcutMap, EverydayKeysReachTheirCommands)
     ASSERT_TRUE(inspector);
     w->DockInspector->show();
     w->DockInspector->raise();
-    text->SetCursorPosition(0, -1);
+    text->SetCursorPosition(0, RNavReason::None);
     inspector->UpdateInspector();
     RTemplateAutoView *grid = inspector->GridAuto;
     grid->setCurrentIndex(grid->model()->index(0, 1));

@@ -211,7 +211,7 @@ TEST_F(CustomShortcutsTest, EntriesReachTheEditorMoves)
     TFormEdit *page = Open(MakeFile(QStringLiteral("w.txt"), "alpha beta gamma\n"));
     ASSERT_TRUE(page && page->IsTextMode());
     page->MainView()->setFocus();
-    page->SetCursorPosition(0, 0);
+    page->SetCursorPosition(0, RNavReason::Plain);
     QTest::keyClick(page->MainView(), Qt::Key_K, Qt::ControlModifier);
     const Rint64 caret = page->GetCursorPosition();
     ActionEditorMoveToNextWord->setShortcuts(saved);

@@ -144,7 +144,7 @@ TEST(StatusFields, AHexPageShowsPositionValueSizeAndEndian)
                                                                  : QStringLiteral("OVR"));
     // The binary value format and a caret at the end of the document.
     p.fi->statusValueFormat = 10;
-    p.page->SetCursorPosition(2, 0, 0, 0, -1);
+    p.page->SetCursorPosition(2, 0, 0, RCaretScroll::Stay, RNavReason::None);
     w->UpdateStatusValue();
     EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: 255 FFh 11111111b"));
     // Hex digits follow the lower-case option in every value format.
@@ -162,7 +162,7 @@ TEST(StatusFields, AHexPageShowsPositionValueSizeAndEndian)
                                   gConfig ? &gConfig->HexDisplayFormat : nullptr);
         p.fi->statusValueFormat = 10;
     }
-    p.page->SetCursorPosition(3, 0, 0, 0, -1);
+    p.page->SetCursorPosition(3, 0, 0, RCaretScroll::Stay, RNavReason::None);
     w->UpdateStatusValue();
     EXPECT_TRUE(w->StatusField(2)->text().isEmpty());
     EXPECT_FALSE(w->StatusField(2)->isVisible());

@@ -179,7 +179,7 @@ TEST_F(ToolsCommandsTest, ChangeAndClearTemplateOffset)
 {
     TFormEdit *page = Open(MakeFile(QStringLiteral("off.bin"), QByteArray(256, '\0')));
     ASSERT_TRUE(page);
-    page->SetCursorPosition(0x20, -1);
+    page->SetCursorPosition(0x20, RNavReason::None);
     static QString offered;
     static QString answer;
     static bool accept = true;

@@ -303,7 +303,7 @@ TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
     REditOrvo *view = page->CurrentView();
     w->ActionSelectColumnMode->trigger();
     ASSERT_EQ(page->columnMode, 1);
-    page->SetCursorPosition(1, 0);
+    page->SetCursorPosition(1, RNavReason::Plain);
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_TRUE(page->IsColumnSelection());
@@ -313,7 +313,7 @@ TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
     // Off again: the same keys select the bytes between.
     w->ActionSelectColumnMode->trigger();
     page->SetSelection(1, 0, 0);
-    page->SetCursorPosition(1, 0);
+    page->SetCursorPosition(1, RNavReason::Plain);
     QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_FALSE(page->IsColumnSelection());
     EXPECT_EQ(page->GetSelectionSize(), 7);

@@ -159,7 +159,7 @@ TEST_F(ViewSetters, StatusFormatsRefreshTheFieldsWithoutReapplyingTheInterface)
     TFormEdit *hex = OpenAs(QStringLiteral("a.bin"), QByteArray(300, '\x11'), QString());
     ASSERT_TRUE(hex);
     RFileInterface *fi = hex->GetInterface();
-    hex->SetCursorPosition(255, -1);
+    hex->SetCursorPosition(255, RNavReason::None);
     hex->SetSelection(16, 200, 1);
     w->UpdateAllStatusFields();
     const int builds = hex->buildFileBarCalls;

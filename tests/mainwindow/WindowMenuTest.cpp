@@ -450,7 +450,7 @@ TEST_F(WindowMenuTest, DuplicateSharesTheFilesBookmarks)
 
     // Four bytes typed in front move each bookmark by four, once.
     twin->SetSelection(0, 0, 1);
-    twin->SetCursorPosition(0, -1);
+    twin->SetCursorPosition(0, RNavReason::None);
     twin->GetFile()->InsertBytes(0, 4, reinterpret_cast<const uchar *>("abcd"), 0, 1, false);
     QApplication::processEvents();
     EXPECT_EQ(starts(page), (QList<Rint64>{36, 68}));
@@ -460,7 +460,7 @@ TEST_F(WindowMenuTest, DuplicateSharesTheFilesBookmarks)
     w->CloseFile(page, true, false, 0);
     EXPECT_EQ(starts(twin), (QList<Rint64>{36, 68}));
     twin->SetSelection(0, 0, 1);
-    twin->SetCursorPosition(36, -1);
+    twin->SetCursorPosition(36, RNavReason::None);
     w->ActionSearchToggleBookmark->trigger();
     EXPECT_EQ(starts(twin), QList<Rint64>{68});
     EXPECT_EQ(config.BookmarkFiles.GetCount(), 1);

@@ -367,7 +367,7 @@ public:
             const Rint64 at = Random(size + 1);
             const int before = history.GetCount();
             now += 1000;
-            history.Push(e, at, 9);
+            history.Push(e, at, RNavReason::Goto);
             if (history.GetCount() > before)
                 historyEntries.push_back(NewEntry(Owner::History, kHistory, at, at));
             else if (!historyEntries.empty())

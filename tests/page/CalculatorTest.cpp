@@ -107,7 +107,7 @@ TEST(Calculator, OldResultDeletionIsOneUndoableEdit)
     Environment env;
     const QByteArray text = "return 1+2;\n<<< Result = 3 [3h]\n\n";
     auto p = CalculatorPage(text);
-    p->page->SetCursorPosition(2, 0);
+    p->page->SetCursorPosition(2, RNavReason::Plain);
     p->page->RunCalculator();
     EXPECT_EQ(ReadAll(p->doc.get()), QByteArray("return 1+2;\n"));
     EXPECT_EQ(p->page->GetCursorPosition(), 12) << "the caret goes to the new end";
@@ -240,7 +240,7 @@ TEST(Calculator, ContextHelpOfTheWordAtTheCaret)
         if (c.selection > 0)
             p.page->SetSelection(c.caret, c.selection);
         else
-            p.page->SetCursorPosition(c.caret, 0);
+            p.page->SetCursorPosition(c.caret, RNavReason::Plain);
         env.host.calls.clear();
         EXPECT_EQ(p.page->ShowContextHelp(), c.shown) << c.text;
         const QStringList help = env.host.calls.filter(QStringLiteral("ShowHelp"));

@@ -177,7 +177,7 @@ TEST(PageMenus, DebugLineMovesTheCaretOnlyForALine)
     Environment env;
     Page p("line0\nline1\nline2\nline3\n", true);
     p.Show();
-    p.page->SetCursorPosition(3, 0);
+    p.page->SetCursorPosition(3, RNavReason::Plain);
     p.page->SetDebugLine(-1);
     EXPECT_EQ(p.page->GetCursorPosition(), 3);
     EXPECT_EQ(p.View()->debugLine, -1);

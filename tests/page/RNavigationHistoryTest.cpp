@@ -40,14 +40,14 @@ QByteArray HexBytes(int size)
 TEST(NavigationHistory, NullPageAndEmptyHistoryChangeNothing)
 {
     RNavigationHistory h(256);
-    h.Push(nullptr, 10, 3);
+    h.Push(nullptr, 10, RNavReason::Mouse);
     EXPECT_EQ(h.GetCount(), 0);
     EXPECT_EQ(h.GetCurrentIndex(), -1);
     EXPECT_FALSE(h.CanGoBack());
     EXPECT_FALSE(h.CanGoForward());
     const RNavigationEntry e = h.GoBack();
     EXPECT_EQ(e.page, nullptr);
-    EXPECT_EQ(e.reason, -1);
+    EXPECT_EQ(e.reason, RNavReason::None);
     EXPECT_EQ(e.row, -1);
     EXPECT_EQ(e.time, 0);
     EXPECT_EQ(h.GetEntry(0), nullptr);
@@ -58,24 +58,24 @@ TEST(NavigationHistory, SameReasonJumpsMergeWithinHalfASecondOfTheFirst)
     Environment env;
     Page p(HexBytes(20000), false);
     ClockedHistory c;
-    c.h.Push(p.page.get(), 1000, 5);
+    c.h.Push(p.page.get(), 1000, RNavReason::PageDown);
     c.now += 300;
-    c.h.Push(p.page.get(), 5000, 5); // another row, 300 ms later: merged
+    c.h.Push(p.page.get(), 5000, RNavReason::PageDown); // another row, 300 ms later: merged
     ASSERT_EQ(c.h.GetCount(), 1);
     EXPECT_EQ(c.h.GetEntry(0)->position, 5000);
-    EXPECT_EQ(c.h.GetEntry(0)->reason, 5);
+    EXPECT_EQ(c.h.GetEntry(0)->reason, RNavReason::PageDown);
     c.now += 400; // 700 ms after the first, 400 after the second
-    c.h.Push(p.page.get(), 9000, 5);
+    c.h.Push(p.page.get(), 9000, RNavReason::PageDown);
     ASSERT_EQ(c.h.GetCount(), 2);
     EXPECT_EQ(c.h.GetCurrentIndex(), 1);
     // Another reason at once does not merge; the same row always does.
-    c.h.Push(p.page.get(), 12000, 9);
+    c.h.Push(p.page.get(), 12000, RNavReason::Goto);
     EXPECT_EQ(c.h.GetCount(), 3);
     c.now += 5000;
-    c.h.Push(p.page.get(), 12005, 0);
+    c.h.Push(p.page.get(), 12005, RNavReason::Plain);
     EXPECT_EQ(c.h.GetCount(), 3);
     EXPECT_EQ(c.h.GetEntry(2)->position, 12005);
-    EXPECT_EQ(c.h.GetEntry(2)->reason, 9); // reason 0 keeps the entry's own
+    EXPECT_EQ(c.h.GetEntry(2)->reason, RNavReason::Goto); // a plain jump keeps the entry's own
 }
 
 TEST(NavigationHistory, SameTextLineMergesAndResultsRowsDoNot)
@@ -88,19 +88,19 @@ TEST(NavigationHistory, SameTextLineMergesAndResultsRowsDoNot)
     ASSERT_NE(p.page->GetLineIndex(), nullptr);
     ClockedHistory c;
     const Rint64 line3 = p.page->GetLineStart(3);
-    c.h.Push(p.page.get(), line3, 3);
+    c.h.Push(p.page.get(), line3, RNavReason::Mouse);
     c.now += 10000;
-    c.h.Push(p.page.get(), line3 + 5, 3);
+    c.h.Push(p.page.get(), line3 + 5, RNavReason::Mouse);
     EXPECT_EQ(c.h.GetCount(), 1);
     EXPECT_EQ(c.h.GetEntry(0)->position, line3 + 5);
     // A results row on the same line is an entry of its own; a second pick
     // of the same row at the same place merges and takes its text.
-    c.h.Push(p.page.get(), line3 + 7, 10, 4, 1, QStringLiteral("a=1"));
+    c.h.Push(p.page.get(), line3 + 7, RNavReason::TemplateRow, 4, 1, QStringLiteral("a=1"));
     EXPECT_EQ(c.h.GetCount(), 2);
-    c.h.Push(p.page.get(), line3 + 7, 10, 4, 1, QStringLiteral("a=2"));
+    c.h.Push(p.page.get(), line3 + 7, RNavReason::TemplateRow, 4, 1, QStringLiteral("a=2"));
     EXPECT_EQ(c.h.GetCount(), 2);
     EXPECT_EQ(c.h.GetEntry(1)->rowText, QStringLiteral("a=2"));
-    c.h.Push(p.page.get(), line3 + 7, 10, 5, 1, QStringLiteral("b=2"));
+    c.h.Push(p.page.get(), line3 + 7, RNavReason::TemplateRow, 5, 1, QStringLiteral("b=2"));
     EXPECT_EQ(c.h.GetCount(), 3);
 }
 
@@ -110,25 +110,25 @@ TEST(NavigationHistory, BackForwardAndDroppingForwardEntries)
     Page p(HexBytes(4096), false);
     ClockedHistory c;
     for (int i = 0; i < 5; ++i) {
-        c.h.Push(p.page.get(), i * 512, 9);
+        c.h.Push(p.page.get(), i * 512, RNavReason::Goto);
         c.now += 1000;
     }
     EXPECT_EQ(c.h.GoBack().position, 3 * 512);
     EXPECT_EQ(c.h.GoBack().position, 2 * 512);
     EXPECT_TRUE(c.h.CanGoForward());
     // Merging into the current entry keeps the forward entries.
-    c.h.Push(p.page.get(), 2 * 512 + 3, 9);
+    c.h.Push(p.page.get(), 2 * 512 + 3, RNavReason::Goto);
     EXPECT_EQ(c.h.GetCount(), 5);
     EXPECT_TRUE(c.h.CanGoForward());
     c.now += 1000;
-    c.h.Push(p.page.get(), 3000, 9);
+    c.h.Push(p.page.get(), 3000, RNavReason::Goto);
     EXPECT_EQ(c.h.GetCount(), 4);
     EXPECT_FALSE(c.h.CanGoForward());
-    EXPECT_EQ(c.h.GoForward().reason, -1);
+    EXPECT_EQ(c.h.GoForward().reason, RNavReason::None);
     while (c.h.CanGoBack())
         c.h.GoBack();
     EXPECT_EQ(c.h.GetCurrentIndex(), 0);
-    EXPECT_EQ(c.h.GoBack().reason, -1);
+    EXPECT_EQ(c.h.GoBack().reason, RNavReason::None);
     EXPECT_EQ(c.h.GetCurrentIndex(), 0);
 }
 
@@ -138,7 +138,7 @@ TEST(NavigationHistory, TheEntryPastTheMaximumDropsTheOldest)
     Page p(HexBytes(300 * 16), false);
     ClockedHistory c;
     for (int i = 0; i < 257; ++i) {
-        c.h.Push(p.page.get(), i * 16, 9);
+        c.h.Push(p.page.get(), i * 16, RNavReason::Goto);
         c.now += 1000;
     }
     EXPECT_EQ(c.h.GetCount(), 256);
@@ -153,7 +153,7 @@ TEST(NavigationHistory, EntryTexts)
     hex.doc->SetName(QStringLiteral("/data/files/image.bin"));
     ClockedHistory c;
     RNavigationHistory &h = c.h;
-    h.Push(hex.page.get(), 6912, 9);
+    h.Push(hex.page.get(), 6912, RNavReason::Goto);
     QString bytes;
     for (int i = 0; i < 16; ++i)
         bytes += QStringLiteral("%1 ").arg(uchar((6912 + i) * 7 + 1), 2, 16, QLatin1Char('0'));
@@ -162,10 +162,10 @@ TEST(NavigationHistory, EntryTexts)
               QStringLiteral("image.bin(1B00h):  ") + bytes + QStringLiteral("... [Goto]"));
     // The last bytes have no dots; a results row shows its text; a reason
     // without a name no bracket.
-    h.Push(hex.page.get(), 7990, 77);
+    h.Push(hex.page.get(), 7990, RNavReason(77));
     EXPECT_FALSE(h.GetEntryText(h.GetEntry(1), false).contains(QLatin1String("...")));
     EXPECT_FALSE(h.GetEntryText(h.GetEntry(1), false).contains(QLatin1Char('[')));
-    h.Push(hex.page.get(), 100, 10, 3, 1, QStringLiteral("width=640"));
+    h.Push(hex.page.get(), 100, RNavReason::TemplateRow, 3, 1, QStringLiteral("width=640"));
     EXPECT_EQ(h.GetEntryText(h.GetEntry(2), false), QStringLiteral("(64h):  width=640 [Template]"));
 
     QByteArray text;
@@ -174,12 +174,12 @@ TEST(NavigationHistory, EntryTexts)
     text += QByteArray(200, 'q') + "\n";
     Page t(text, true);
     t.doc->SetName(QStringLiteral("/src/main.c"));
-    h.Push(t.page.get(), t.page->GetLineStart(11) + 6, 3);
+    h.Push(t.page.get(), t.page->GetLineStart(11) + 6, RNavReason::Mouse);
     EXPECT_EQ(h.GetEntryText(h.GetEntry(3), true),
               QStringLiteral("main.c(12):  int main(void) [Mouse]"));
     // A long line shows 26 characters, dots and 48 around the position.
     c.now += 1000;
-    h.Push(t.page.get(), t.page->GetLineStart(20) + 150, 3);
+    h.Push(t.page.get(), t.page->GetLineStart(20) + 150, RNavReason::Mouse);
     const QString cut = h.GetEntryText(h.GetEntry(4), false);
     EXPECT_EQ(cut, QStringLiteral("(21):  ") + QString(26, u'q') + QStringLiteral("...") +
                        QString(48, u'q') + QStringLiteral("... [Mouse]"));
@@ -191,7 +191,7 @@ TEST(NavigationHistory, EntriesOfAClosedPageKeepNameAndFrozenText)
     auto p = std::make_unique<Page>(HexBytes(4096), false);
     p->doc->SetName(QStringLiteral("/tmp/closed.bin"));
     RNavigationHistory *h = env.host.NavigationHistory();
-    p->page->SetCursorPosition(256, 9); // records 0 then 256 through the host
+    p->page->SetCursorPosition(256, RNavReason::Goto); // records 0 then 256 through the host
     ASSERT_EQ(h->GetCount(), 2);
     const QString before = h->GetEntryText(h->GetEntry(1), true);
     p.reset();
@@ -213,11 +213,11 @@ TEST(NavigationHistory, ClosedPageEntriesAtOnePositionKeepTheirOwnTags)
     auto p = std::make_unique<Page>(HexBytes(4096), false);
     p->doc->SetName(QStringLiteral("/tmp/tags.bin"));
     ClockedHistory c;
-    c.h.Push(p->page.get(), 0x100, 9);
+    c.h.Push(p->page.get(), 0x100, RNavReason::Goto);
     c.now += 1000;
-    c.h.Push(p->page.get(), 0x800, 1);
+    c.h.Push(p->page.get(), 0x800, RNavReason::Find);
     c.now += 1000;
-    c.h.Push(p->page.get(), 0x100, 1);
+    c.h.Push(p->page.get(), 0x100, RNavReason::Find);
     ASSERT_EQ(c.h.GetCount(), 3);
     c.h.DetachPage(p->page.get());
     EXPECT_TRUE(c.h.GetEntryText(c.h.GetEntry(0), true).endsWith(QStringLiteral("[Goto]")));
@@ -229,8 +229,8 @@ TEST(NavigationHistory, HostJumpsMoveTheCaretAndReport)
 {
     Environment env;
     Page p(HexBytes(4096), false);
-    p.page->SetCursorPosition(1024, 9);
-    p.page->SetCursorPosition(2048, 8); // the same reason at once would merge
+    p.page->SetCursorPosition(1024, RNavReason::Goto);
+    p.page->SetCursorPosition(2048, RNavReason::Bookmark); // the same reason at once would merge
     RNavigationHistory *h = env.host.NavigationHistory();
     ASSERT_EQ(h->GetCount(), 3);
     env.host.JumpToNavigationEntry(h->GoBack(), -1);
@@ -255,10 +255,10 @@ TEST(NavigationHistory, EntriesFollowInsertionsAndDeletionsOfTheirPage)
     ClockedHistory c;
     // Far rows between them, or entries of one row would merge.
     for (Rint64 pos : {100, 2000, 110, 3000, 111}) {
-        c.h.Push(a.page.get(), pos, 9);
+        c.h.Push(a.page.get(), pos, RNavReason::Goto);
         c.now += 1000;
     }
-    c.h.Push(b.page.get(), 111, 9);
+    c.h.Push(b.page.get(), 111, RNavReason::Goto);
     const std::vector<uint8_t> bytes(4096, 0x55);
     a.doc->DeleteBytes(100, 10, RFile::UndoNone);
     ASSERT_EQ(c.h.GetCount(), 5);
@@ -283,7 +283,7 @@ TEST(NavigationHistory, RemovingTheCurrentFirstEntryKeepsTheList)
     Page p(HexBytes(4096), false);
     ClockedHistory c;
     for (Rint64 pos : {500, 1000, 3000}) {
-        c.h.Push(p.page.get(), pos, 9);
+        c.h.Push(p.page.get(), pos, RNavReason::Goto);
         c.now += 1000;
     }
     c.h.GoBack();
@@ -293,7 +293,7 @@ TEST(NavigationHistory, RemovingTheCurrentFirstEntryKeepsTheList)
     EXPECT_EQ(c.h.GetCount(), 2);
     EXPECT_EQ(c.h.GetCurrentIndex(), 0);
     c.now += 1000;
-    c.h.Push(p.page.get(), 50, 9);
+    c.h.Push(p.page.get(), 50, RNavReason::Goto);
     EXPECT_EQ(c.h.GetCount(), 2); // the forward entry goes, the current stays
     EXPECT_EQ(c.h.GetEntry(0)->position, 800);
 }
@@ -316,7 +316,7 @@ TEST(NavigationHistory, EditsFromAnotherThreadWhileJumpsAreRecorded)
     });
     for (int i = 0; i < 2000; ++i) {
         c.now += 1000;
-        c.h.Push(p.page.get(), (i * 97) % 60000 + 100, 9);
+        c.h.Push(p.page.get(), (i * 97) % 60000 + 100, RNavReason::Goto);
     }
     stop = true;
     editor.join();
@@ -463,7 +463,7 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
             TFormEdit *page = pages[rng() % pages.size()];
             const Rint64 position = Rint64(rng() % uint64_t(page->GetFile()->Size() + 1));
             now += 1000;
-            h.Push(page, position, 9);
+            h.Push(page, position, RNavReason::Goto);
             model.Push(page, position);
         } else if (op < 16) {
             edit.Step(rng() % 3 ? a.doc.get() : b.doc.get(), rng);

@@ -260,7 +260,7 @@ TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
     const char keys[] = "{}();x \"/*";
     for (int step = 0; step < 200; ++step) {
         const Rint64 size = p.doc->Size();
-        page->SetCursorPosition(rng.bounded(int(size + 1)), 0);
+        page->SetCursorPosition(rng.bounded(int(size + 1)), RNavReason::Plain);
         const int what = rng.bounded(3);
         if (what == 0 || size < 30)
             QTest::keyClick(view, keys[rng.bounded(int(sizeof(keys) - 1))]);
@@ -311,10 +311,10 @@ TEST(SyntaxPage, SyntaxDefinitionFilesPaintCommentsAndSectionHeaders)
     const int cell = 8; // the views' fixed measure
     QRect noteRow;
     QRect sectionRow;
-    page->SetCursorPosition(0, 0);
+    page->SetCursorPosition(0, RNavReason::Plain);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->GetCaretRect(&noteRow));
-    page->SetCursorPosition(text.indexOf("#section"), 0);
+    page->SetCursorPosition(text.indexOf("#section"), RNavReason::Plain);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->GetCaretRect(&sectionRow));
     ASSERT_GT(sectionRow.top(), noteRow.top());

@@ -84,16 +84,16 @@ TEST(PageCaret, MarksAndJumps)
     e->JumpToSelection(0);
     EXPECT_EQ(env.host.status, QStringLiteral("Could not jump to selection since no selection exists."));
     // Start at 100, then end at 50: nothing selected.
-    e->SetCursorPosition(100, -1);
+    e->SetCursorPosition(100, RNavReason::None);
     e->MarkSelection(0);
     EXPECT_EQ(env.host.status, QStringLiteral("Marked start of selection."));
-    e->SetCursorPosition(50, -1);
+    e->SetCursorPosition(50, RNavReason::None);
     e->MarkSelection(1);
     EXPECT_EQ(env.host.status, QStringLiteral("Marked end of selection."));
     EXPECT_LE(e->GetSelectionSize(), 0);
     // End first, then start: the range is selected without a message.
     env.host.status.clear();
-    e->SetCursorPosition(30, -1);
+    e->SetCursorPosition(30, RNavReason::None);
     e->MarkSelection(0);
     EXPECT_EQ(e->GetSelectionStart(), 30);
     EXPECT_EQ(e->GetSelectionSize(), 20);

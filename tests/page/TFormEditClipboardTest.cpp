@@ -82,7 +82,7 @@ TEST(PageClipboard, CopyPasteAndUndoNameThePaste)
     EXPECT_EQ(env.Slot(), edittest::Counting(8).mid(4));
     EXPECT_EQ(env.host.status, QStringLiteral("Copied: 4 bytes"));
     e->SetSelection(0, 0, 0);
-    e->SetCursorPosition(20, -1);
+    e->SetCursorPosition(20, RNavReason::None);
     e->Paste(-1, 1, 0);
     ASSERT_EQ(p.doc->Size(), 36);
     EXPECT_EQ(Bytes(p).mid(20, 4), edittest::Counting(8).mid(4));
@@ -108,7 +108,7 @@ TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
     Page p(edittest::Counting(20), false);
     Ready(p);
     TFormEdit *e = p.page.get();
-    e->SetCursorPosition(15, -1);
+    e->SetCursorPosition(15, RNavReason::None);
     e->Paste(-1, 1, 0);
     EXPECT_EQ(p.doc->Size(), 25);
     EXPECT_EQ(Bytes(p), edittest::Counting(15) + QByteArray(10, '\x7F'));
@@ -120,7 +120,7 @@ TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
     EXPECT_EQ(e->GetSelectionStart(), 15);
     EXPECT_EQ(e->GetSelectionSize(), 5);
     e->SetSelection(0, 0, 0);
-    e->SetCursorPosition(5, -1);
+    e->SetCursorPosition(5, RNavReason::None);
     e->Paste(-1, 0, 1);
     EXPECT_EQ(p.doc->Size(), 30);
     EXPECT_EQ(Bytes(p).mid(15), edittest::Counting(20).mid(5));
@@ -237,7 +237,7 @@ TEST(PageClipboard, PastedHexTextOfAnImportFormatAndACorruptOne)
     Ready(p);
     TFormEdit *e = p.page.get();
     env.Put(QByteArray("41 42 43"));
-    e->SetCursorPosition(16, -1);
+    e->SetCursorPosition(16, RNavReason::None);
     e->Paste(IMPORT_HEXTEXT, 1, 0);
     EXPECT_EQ(Bytes(p), edittest::Counting(16) + QByteArray("ABC"));
     // Intel Hex text without one valid record changes nothing.
@@ -277,7 +277,7 @@ TEST(PageClipboard, WriteBytesAtTheCaretAndFillBytes)
     Page p(edittest::Counting(16), false);
     Ready(p);
     TFormEdit *e = p.page.get();
-    e->SetCursorPosition(4, -1);
+    e->SetCursorPosition(4, RNavReason::None);
     // A disk file without a selection: inserted.
     EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("xy"), 2, 25, 26), 2);
     EXPECT_EQ(Bytes(p).mid(4, 3), QByteArray("xy\x04"));
@@ -374,12 +374,12 @@ TEST(PageClipboard, Utf16TextOfTheOtherEndianIsConvertedOnPaste)
     Page p(QByteArray("\0x", 2), true, CHARSET_UNICODE);
     Ready(p);
     TFormEdit *e = p.page.get();
-    e->SetEndian(1);
+    e->SetEndian(REndian::Big);
     RFile *slot = env.clipboard.GetCurrentFile();
     slot->ClearBlocks();
     slot->InsertBytes(0, 4, "a\0b\0", 0, -1);
     env.clipboard.SetData(-1, nullptr, CHARSET_UNICODE, 0, 1, 0, -1);
-    e->SetCursorPosition(2, -1);
+    e->SetCursorPosition(2, RNavReason::None);
     e->Paste(-1, 1, 0);
     EXPECT_EQ(Bytes(p), QByteArray("\0x\0a\0b", 6));
 }
@@ -420,11 +420,11 @@ TEST(PageClipboard, BytesAtTheCaretOfADriveOverwrite)
     };
     Page p(std::make_unique<Drive>(), MakeInterface(false), CHARSET_ANSI);
     TFormEdit *e = p.page.get();
-    e->SetCursorPosition(2, -1);
+    e->SetCursorPosition(2, RNavReason::None);
     EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("ab"), 2, 25, 26), 2);
     EXPECT_EQ(Bytes(p), QByteArray("01ab4567"));
     // Past the end it would have to grow: refused.
-    e->SetCursorPosition(7, -1);
+    e->SetCursorPosition(7, RNavReason::None);
     EXPECT_EQ(e->WriteBytesAtCursor(reinterpret_cast<const uchar *>("xyz"), 3, 25, 26), -1);
     EXPECT_EQ(Bytes(p), QByteArray("01ab4567"));
 }

@@ -41,12 +41,12 @@ TEST(PageEndian, SwitchingAUtf16PageRewritesItsMarkAsOneStep)
     TFormEdit *e = p.page.get();
     ASSERT_EQ(e->bomLength, 2);
     const int steps = p.doc->UndoLog()->UndoCount();
-    e->SetEndian(1);
+    e->SetEndian(REndian::Big);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("\xFE\xFF" "a\0b\0", 6));
     EXPECT_EQ(p.doc->UndoLog()->UndoCount(), steps + 1);
     EXPECT_EQ(RUndoLog::GetOperationName(p.doc->UndoLog()->CurrentUndoKind()),
               QStringLiteral("Set Byte-Order-Mark (Big Endian)"));
-    e->SetEndian(0);
+    e->SetEndian(REndian::Little);
     EXPECT_EQ(ReadAll(p.doc.get()).left(2), QByteArray("\xFF\xFE"));
     EXPECT_EQ(RUndoLog::GetOperationName(p.doc->UndoLog()->CurrentUndoKind()),
               QStringLiteral("Set Byte-Order-Mark (Little Endian)"));
@@ -54,15 +54,15 @@ TEST(PageEndian, SwitchingAUtf16PageRewritesItsMarkAsOneStep)
     p.doc->OverwriteBytes(0, 2, "\xFE\xFF", 0, -1);
     const int before = p.doc->UndoLog()->UndoCount();
     e->endian = 0;
-    e->SetEndian(1);
+    e->SetEndian(REndian::Big);
     EXPECT_EQ(p.doc->UndoLog()->UndoCount(), before);
 
     // UTF-8 pages and pages without a mark change no bytes.
     Page u(QByteArray("\xEF\xBB\xBFxy"), true, CHARSET_UTF8);
-    u.page->SetEndian(1);
+    u.page->SetEndian(REndian::Big);
     EXPECT_EQ(ReadAll(u.doc.get()), QByteArray("\xEF\xBB\xBFxy"));
     Page n(QByteArray("a\0b\0", 4), true, CHARSET_UNICODE);
-    n.page->SetEndian(1);
+    n.page->SetEndian(REndian::Big);
     EXPECT_EQ(ReadAll(n.doc.get()), QByteArray("a\0b\0", 4));
 }
 

@@ -66,7 +66,7 @@ TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
     Page p(edittest::Counting(32), false);
     Ready(p);
     TFormEdit *e = p.page.get();
-    e->SetCursorPosition(10, -1);
+    e->SetCursorPosition(10, RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_5);
     ASSERT_EQ(p.doc->Size(), 33);
     EXPECT_EQ(uchar(Bytes(p)[10]), 0x50);
@@ -84,7 +84,7 @@ TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
     EXPECT_EQ(Bytes(p), edittest::Counting(32));
     // Typing at the end of the data always inserts, also in overwrite mode.
     env.host.insertHex = false;
-    e->SetCursorPosition(32, -1);
+    e->SetCursorPosition(32, RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_A);
     EXPECT_EQ(p.doc->Size(), 33);
     EXPECT_EQ(uchar(Bytes(p)[32]), 0xA0);
@@ -97,19 +97,19 @@ TEST(PageKeys, TextOverwriteInsertsAtTheLineFeedAndReplacesCells)
     Page p(QByteArray("ab\r\ncd\r\n"), true, CHARSET_UTF8);
     Ready(p);
     TFormEdit *e = p.page.get();
-    e->SetCursorPosition(2, -1);
+    e->SetCursorPosition(2, RNavReason::None);
     QTest::keyClicks(p.View(), QStringLiteral("x"));
     EXPECT_EQ(Bytes(p), QByteArray("abx\r\ncd\r\n"));
     // Overwrite inside the text replaces the cell; a longer character
     // replaces a one-byte cell by its two bytes.
-    e->SetCursorPosition(0, -1);
+    e->SetCursorPosition(0, RNavReason::None);
     QTest::keyClicks(p.View(), QStringLiteral("Z"));
     EXPECT_EQ(Bytes(p), QByteArray("Zbx\r\ncd\r\n"));
     SendText(p.View(), QString(QChar(0xE9)));
     EXPECT_EQ(Bytes(p), QByteArray("Z\xC3\xA9x\r\ncd\r\n"));
     EXPECT_EQ(e->GetCursorPosition(), 3);
     // Delete at the CR of a CR LF takes both bytes.
-    e->SetCursorPosition(4, -1);
+    e->SetCursorPosition(4, RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_Delete);
     EXPECT_EQ(Bytes(p), QByteArray("Z\xC3\xA9xcd\r\n"));
 }
@@ -127,7 +127,7 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     p.page->templateName = QStringLiteral("CPP");
     EXPECT_EQ(p.page->GetIndentLanguage(), 1);
     Ready(p);
-    p.page->SetCursorPosition(line.size(), -1);
+    p.page->SetCursorPosition(line.size(), RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_Return);
     const QByteArray bytes = Bytes(p);
     ASSERT_TRUE(bytes.startsWith(line));
@@ -150,7 +150,7 @@ TEST(PageKeys, HexDeleteInOverwriteModeFollowsTheOption)
     env.config.AllowDeleteOverwrite = 0;
     Page p(edittest::Counting(16), false);
     Ready(p);
-    p.page->SetCursorPosition(4, -1);
+    p.page->SetCursorPosition(4, RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_Delete);
     EXPECT_EQ(env.host.status, QStringLiteral("Delete not allowed in overwrite mode."));
     EXPECT_EQ(Bytes(p), edittest::Counting(16));
@@ -190,7 +190,7 @@ TEST(PageKeys, ACharacterOutsideTheBasicPlaneIsOneEdit)
     for (const Case &c : cases) {
         Page p(QByteArray("ab"), true, c.charSet);
         Ready(p);
-        p.page->SetCursorPosition(2, -1);
+        p.page->SetCursorPosition(2, RNavReason::None);
         const int steps = p.doc->UndoLog()->UndoCount();
         // As two key events of one unit each, then as one event.
         SendText(p.View(), smile.left(1));
@@ -211,7 +211,7 @@ TEST(PageKeys, RefusedEditsChangeNothing)
     Page p(edittest::Counting(16), false);
     Ready(p);
     p.doc->SetReadOnly(true);
-    p.page->SetCursorPosition(3, -1);
+    p.page->SetCursorPosition(3, RNavReason::None);
     QTest::keyClick(p.View(), Qt::Key_7);
     QTest::keyClick(p.View(), Qt::Key_Delete);
     EXPECT_EQ(Bytes(p), edittest::Counting(16));

@@ -63,7 +63,7 @@ TEST(PageLines, GotoLineSectorAndHexRows)
     Environment env;
     Page p(edittest::Counting(100), false);
     TFormEdit *e = p.page.get();
-    e->GotoLine(1, 5, false, -1);
+    e->GotoLine(1, 5, false, RNavReason::None);
     EXPECT_EQ(e->GetCursorPosition(), 5);
     int lf = -1;
     EXPECT_EQ(e->GetLineLength(6, &lf), 4);
@@ -74,13 +74,13 @@ TEST(PageLines, GotoLineSectorAndHexRows)
     Page big(edittest::Counting(4096), false);
     big.fi->sectorSize = 512;
     big.fi->sectorOffset = 16;
-    big.page->GotoSector(3, -1, -1);
+    big.page->GotoSector(3, -1, RNavReason::None);
     EXPECT_EQ(big.page->GetCursorPosition(), 1552);
     Rint64 offset = -1;
     EXPECT_EQ(big.page->GetCursorSector(&offset), 3);
     EXPECT_EQ(offset, 0);
     big.fi->sectorOffset = 0;
-    big.page->GotoSector(3, -1, 9);
+    big.page->GotoSector(3, -1, RNavReason::Goto);
     EXPECT_EQ(big.page->GetCursorPosition(), 1536);
     // History around the move: old position, then the new one.
     ASSERT_GE(env.host.navigation.size(), 2);
@@ -94,7 +94,7 @@ TEST(PageLines, TextLineServices)
     TFormEdit *e = p.page.get();
     ASSERT_NE(e->GetLineIndex(), nullptr);
     EXPECT_EQ(e->GetLineCount(), 3);
-    e->GotoLine(5, 0, false, -1);
+    e->GotoLine(5, 0, false, RNavReason::None);
     EXPECT_EQ(e->GetCursorPosition(), 0) << "a line past the end goes to 0";
     Rint64 start = 4, length = 4; // "def\n" ends at a line start
     e->ExtendRangeToWholeLines(&start, &length);
@@ -132,7 +132,7 @@ TEST(PageState, FileBarNamesEndianAndViewIndex)
     EXPECT_EQ(e->GetToolEndian(), 0);
     e->SetToolEndian(0);
     EXPECT_EQ(e->toolEndian, -1);
-    e->SetEndian(1);
+    e->SetEndian(REndian::Big);
     EXPECT_EQ(e->GetToolEndian(), 1);
     e->SetToolEndian(0);
     EXPECT_EQ(e->GetToolEndian(), 0);
@@ -156,7 +156,7 @@ TEST(PageState, AccessForProgramRuns)
     TFormEdit *e = p.page.get();
     RPageAccess pages;
     RPageStateAccess state;
-    e->SetEndian(1);
+    e->SetEndian(REndian::Big);
     EXPECT_EQ(pages.PageDocument(e), p.doc.get());
     EXPECT_EQ(pages.PageEndian(e), 1);
     EXPECT_EQ(pages.TemplateColorRanges(e, false), nullptr);

@@ -50,7 +50,7 @@ struct ModelRun
     {
         TFormEdit *e = Page_();
         e->SetSelection(0, 0, 0);
-        e->SetCursorPosition(pos, digit, 0, 0, -1);
+        e->SetCursorPosition(pos, digit, 0, RCaretScroll::Stay, RNavReason::None);
     }
 
     void TypeHexDigit()

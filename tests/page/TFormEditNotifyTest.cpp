@@ -117,10 +117,10 @@ TEST(PageNotify, ReplaceHighlightGrowsAtItsEndTheRememberedRangeDoesNot)
 
     // Restoring the selection puts the caret back and records the move.
     e->SetSelection(0, 0, 0);
-    e->SetCursorPosition(50, -1);
+    e->SetCursorPosition(50, RNavReason::None);
     e->RememberSelection();
     p.doc->InsertBytes(0, 10, nullptr, 0, -1);
-    e->SetCursorPosition(0, -1);
+    e->SetCursorPosition(0, RNavReason::None);
     env.host.navigation.clear();
     e->RestoreSelection();
     EXPECT_EQ(e->GetCursorPosition(), 60);

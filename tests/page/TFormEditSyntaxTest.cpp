@@ -385,7 +385,7 @@ TEST(PageSyntax, BraceAndDefinitionQueries)
     EXPECT_FALSE(page->FindMatchingBrace(12, &s1, &n1, &s2, &n2, nullptr));
 
     // No symbols section: nothing to go to.
-    page->SetCursorPosition(17, 0);
+    page->SetCursorPosition(17, RNavReason::Plain);
     int def = -1, decl = -1;
     page->CanGotoDefinition(&def, &decl);
     EXPECT_EQ(def, 0);
@@ -414,7 +414,7 @@ TEST(PageSyntax, BracesWaitForTheParseAfterAnEdit)
     ASSERT_TRUE(WaitForParse(page));
     view->SetMatchBraces(1);
     view->SetMatchBraceBackColor(0x0000FF);
-    page->SetCursorPosition(8, 0);
+    page->SetCursorPosition(8, RNavReason::Plain);
     auto shown = [view](int braces) {
         view->SetMatchBraces(braces);
         return view->grab().toImage();
@@ -437,7 +437,7 @@ TEST(PageSyntax, SelectionCommands)
 
     // Reverse: to the other end and back.
     page->SetSelection(2, 10, 0);
-    page->SetCursorPosition(2, 0);
+    page->SetCursorPosition(2, RNavReason::Plain);
     page->SelectReverse();
     EXPECT_EQ(page->GetCursorPosition(), 12);
     page->SelectReverse();
@@ -463,7 +463,7 @@ TEST(PageSyntax, SelectionCommands)
     EXPECT_EQ(page->GetCursorPosition(), 23);
 
     page->SetSelection(0, 0, 0);
-    page->SetCursorPosition(13, 0);
+    page->SetCursorPosition(13, RNavReason::Plain);
     page->SelectWord();
     EXPECT_EQ(page->GetSelectionStart(), 11);
     EXPECT_EQ(page->GetSelectionSize(), 5);

@@ -90,7 +90,7 @@ TEST(AddBookmarkDialog, CaretAloneSelectsOneElementAndAddStoresNoArray)
     BookmarkPage b;
     Dialog dialog;
     TFormAddBookmark::Settings().lastType = QStringLiteral("Signed Int");
-    b.page()->SetCursorPosition(8, 0);
+    b.page()->SetCursorPosition(8, RNavReason::Plain);
     dialog.Open(8, 0);
     EXPECT_EQ(dialog->ComboArraySize->currentText(), QStringLiteral("(none)"));
     EXPECT_EQ(dialog->EditSize->text(), QStringLiteral("4 [4h]"));
@@ -193,7 +193,7 @@ TEST(AddBookmarkDialog, AddedBookmarkIsPaintedInItsBackgroundColour)
     ASSERT_EQ(b.Count(), 1);
     // Off the bookmark and with nothing selected, its own colour shows.
     b.page()->SetSelection(100, 0, 1);
-    b.page()->SetCursorPosition(100, 0);
+    b.page()->SetCursorPosition(100, RNavReason::Plain);
     QApplication::processEvents();
     const QImage image = b.p->View()->grab().toImage();
     for (Rint64 at : {16, 19})

@@ -93,19 +93,19 @@ TEST(BookmarkOperations, NextAndPreviousWrapAndSkipCaretFollowers)
     b.Add(60, QStringLiteral("f"), -1, 1);
     TFormEdit *e = b.page();
 
-    e->SetCursorPosition(20, 0);
+    e->SetCursorPosition(20, RNavReason::Plain);
     b.ops->GotoNextBookmark(1);
     EXPECT_EQ(e->GetCursorPosition(), 50);
     EXPECT_EQ(e->GetSelectionStart(), 50);
     EXPECT_EQ(e->GetSelectionSize(), 4);
     EXPECT_EQ(b.sink.status.last(), QStringLiteral("Found bookmark 'b'."));
 
-    e->SetCursorPosition(150, 0);
+    e->SetCursorPosition(150, RNavReason::Plain);
     b.ops->GotoNextBookmark(1);
     EXPECT_EQ(e->GetCursorPosition(), 10);
     EXPECT_EQ(b.sink.warnings.last(), QStringLiteral("Search wrapped to bookmark 'a'."));
 
-    e->SetCursorPosition(5, 0);
+    e->SetCursorPosition(5, RNavReason::Plain);
     b.ops->GotoNextBookmark(0);
     EXPECT_EQ(e->GetCursorPosition(), 100) << "wraps to the last that stays put";
     b.ops->GotoNextBookmark(0);
@@ -113,7 +113,7 @@ TEST(BookmarkOperations, NextAndPreviousWrapAndSkipCaretFollowers)
     // The jump is recorded as a bookmark jump.
     RNavigationHistory *history = b.env.host.NavigationHistory();
     ASSERT_GT(history->GetCount(), 0);
-    EXPECT_EQ(history->GetEntry(history->GetCount() - 1)->reason, 8);
+    EXPECT_EQ(history->GetEntry(history->GetCount() - 1)->reason, RNavReason::Bookmark);
 }
 
 TEST(BookmarkOperations, CaretFollowersMoveWithTheCaretAndRepaintThere)
@@ -127,7 +127,7 @@ TEST(BookmarkOperations, CaretFollowersMoveWithTheCaretAndRepaintThere)
     QApplication::processEvents();
     if (!e->CurrentView()->hasFocus())
         GTEST_SKIP() << "the offscreen platform gave the view no focus";
-    e->SetCursorPosition(40, 0);
+    e->SetCursorPosition(40, RNavReason::Plain);
     QApplication::processEvents();
     EXPECT_EQ(b.At(1)->Start, 40);
     EXPECT_EQ(b.At(0)->Start, 100);

@@ -100,7 +100,7 @@ TEST(FunctionsPanel, DoubleClickInsertsTheNameAtTheCaret)
         pagetest::Page p(c.before, true, c.charSet);
         p.doc->EnsureUndoLog();
         env.host.current = p.page.get();
-        p.page->SetCursorPosition(c.caret, -1);
+        p.page->SetCursorPosition(c.caret, RNavReason::None);
         TFormFunctions panel;
         panel.resize(261, 295);
         panel.show();

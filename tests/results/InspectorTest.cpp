@@ -26,10 +26,10 @@ namespace {
 class ChangeRecorder : public RDocumentView
 {
 public:
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         changes << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(start).arg(length);
-        return 0;
+        return RChangeRepaint::Range;
     }
     QStringList changes;
 };
@@ -59,7 +59,7 @@ struct InspectorPage
     }
     void MoveTo(Rint64 pos)
     {
-        page()->SetCursorPosition(pos, 0);
+        page()->SetCursorPosition(pos, RNavReason::Plain);
         page()->SetSelection(pos, 0, 0);
         panel.SetCurrentEditor(page(), page()->GetEndian());
     }

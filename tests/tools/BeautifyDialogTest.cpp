@@ -137,7 +137,7 @@ TEST_F(BeautifyDialogTest, PreviewThenCancelRestoresThePage)
     TFormEdit *page = Open(MakeFile(QStringLiteral("p.c"), text));
     ASSERT_TRUE(page);
     page->SetSelection(10, 40, 0);
-    page->SetCursorPosition(50, -1);
+    page->SetCursorPosition(50, RNavReason::None);
     page->SetTopLine(20);
     const Rint64 top = page->GetTopLine();
     TFormBeautify *d = Dialog(page, BEAUTIFY_MODE_C);

@@ -71,7 +71,7 @@ TEST_F(CalculatorPadTest, KeysTypeTheirTexts)
 
 TEST_F(CalculatorPadTest, EqualsWritesTheResultAndCopyTakesIt)
 {
-    page->SetCursorPosition(0, 0);
+    page->SetCursorPosition(0, RNavReason::Plain);
     page->FocusEditor();
     QTest::keyClicks(page->MainView(), QStringLiteral("return "));
     QTest::mouseClick(pad->Button1, Qt::LeftButton);

@@ -184,7 +184,7 @@ TEST_F(DisasmTest, TheListingTellsWhatTheBytesHold)
     EXPECT_EQ(view->GetCellText(1, 3), QStringLiteral(".byte 0x0f"));
 
     // Three nops typed over the first move.
-    page->SetCursorPosition(0, 0);
+    page->SetCursorPosition(0, RNavReason::Plain);
     page->MainView()->setFocus();
     QTest::keyClicks(page->MainView(), QStringLiteral("909090"));
     ASSERT_EQ(Bytes(page->GetFile()).left(4), QByteArray("\x90\x90\x90\x48", 4));

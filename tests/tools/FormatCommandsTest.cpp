@@ -65,7 +65,7 @@ protected:
         fi->indentSize = indent;
         fi->insertSpaces = spaces;
         page->SetSelection(0, 0, 0);
-        page->MoveCaretWithHistory(0, 2, 0);
+        page->MoveCaretWithHistory(0, RCaretScroll::Centre);
         return page;
     }
     static QByteArray Text(TFormEdit *page) { return Bytes(page->GetFile()); }
@@ -90,7 +90,7 @@ protected:
     void Select(TFormEdit *page, Rint64 start, Rint64 length)
     {
         page->SetSelection(start, length, 0);
-        page->MoveCaretWithHistory(start + length, 2, 0);
+        page->MoveCaretWithHistory(start + length, RCaretScroll::Centre);
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(FormatCommandsTest, TabKeyUnitFollowsSettingsAndFont)
             page->CurrentView()->SetMeasure(new FormatProportionalMeasure);
             ASSERT_FALSE(page->CurrentView()->fixedPitchDigits);
         }
-        page->MoveCaretWithHistory(2, 2, 0);
+        page->MoveCaretWithHistory(2, RCaretScroll::Centre);
         EXPECT_EQ(IndentLines(page, 0, 1), 1);
         EXPECT_EQ(Text(page), c.expected) << c.spaces << c.proportional;
         ExpectOneUndo(page, "abcd", QStringLiteral("Insert Tab"));
@@ -145,7 +145,7 @@ TEST_F(FormatCommandsTest, IndentAndUnindentLines)
     // Without a selection only the caret's line; the caret keeps its text.
     page = OpenText("        ab\n", 4, 4, 1);
     ASSERT_TRUE(page);
-    page->MoveCaretWithHistory(9, 2, 0);
+    page->MoveCaretWithHistory(9, RCaretScroll::Centre);
     IndentLines(page, 1, 0);
     EXPECT_EQ(Text(page), "    ab\n");
     EXPECT_EQ(page->GetCursorPosition(), 5);
@@ -157,7 +157,7 @@ TEST_F(FormatCommandsTest, TabAndShiftTabKeysInTheTextView)
     ASSERT_TRUE(page);
     QWidget *view = page->CurrentView();
     view->setFocus();
-    page->MoveCaretWithHistory(1, 2, 0);
+    page->MoveCaretWithHistory(1, RCaretScroll::Centre);
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(Text(page), "l\t1\nl2\nl3\nl4\nl5\n");
     page->Undo();
@@ -288,7 +288,7 @@ TEST_F(FormatCommandsTest, UppercaseOfBigEndianUtf16)
     TFormEdit *page = OpenText(QByteArray("\0a\0b\0!", 6));
     ASSERT_TRUE(page);
     page->SetCharSetIndex(CHARSET_UNICODE, false);
-    page->SetEndian(1);
+    page->SetEndian(REndian::Big);
     Select(page, 0, 6);
     EXPECT_EQ(ChangeCase(page, 0), 0);
     EXPECT_EQ(Text(page), QByteArray("\0A\0B\0!", 6));
@@ -453,11 +453,11 @@ TEST_F(FormatCommandsTest, DeleteLine)
     EXPECT_EQ(Text(page), "1\n2\n3\n4\n");
 
     page->SetSelection(0, 0, 0);
-    page->MoveCaretWithHistory(8, 2, 0);
+    page->MoveCaretWithHistory(8, RCaretScroll::Centre);
     EXPECT_EQ(DeleteSelectedLines(page), -1);
     EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Could not delete current line."));
 
-    page->MoveCaretWithHistory(2, 2, 0);
+    page->MoveCaretWithHistory(2, RCaretScroll::Centre);
     DeleteSelectedLines(page);
     EXPECT_EQ(Text(page), "1\n3\n4\n");
 }
@@ -466,7 +466,7 @@ TEST_F(FormatCommandsTest, DeleteToEndOfLine)
 {
     TFormEdit *page = OpenText("abc\nd\n");
     ASSERT_TRUE(page);
-    page->MoveCaretWithHistory(1, 2, 0);
+    page->MoveCaretWithHistory(1, RCaretScroll::Centre);
     DeleteToEndOfLine(page);
     EXPECT_EQ(Text(page), "a\nd\n");
     EXPECT_EQ(page->GetCursorPosition(), 1);
@@ -479,7 +479,7 @@ TEST_F(FormatCommandsTest, DuplicateAndMoveLines)
 {
     TFormEdit *page = OpenText("abc\n");
     ASSERT_TRUE(page);
-    page->MoveCaretWithHistory(1, 2, 0);
+    page->MoveCaretWithHistory(1, RCaretScroll::Centre);
     DuplicateSelection(page);
     EXPECT_EQ(Text(page), "abc\nabc\n");
     EXPECT_EQ(page->GetCursorPosition(), 5);
@@ -488,7 +488,7 @@ TEST_F(FormatCommandsTest, DuplicateAndMoveLines)
     // A last line without a line feed becomes two lines.
     page = OpenText("x\nabc");
     ASSERT_TRUE(page);
-    page->MoveCaretWithHistory(3, 2, 0);
+    page->MoveCaretWithHistory(3, RCaretScroll::Centre);
     DuplicateSelection(page);
     EXPECT_EQ(Text(page), "x\nabc\nabc");
     page->Undo();
@@ -497,7 +497,7 @@ TEST_F(FormatCommandsTest, DuplicateAndMoveLines)
     // Moving keeps lines apart, also past a last line without a line feed.
     page = OpenText("a\nb\nc");
     ASSERT_TRUE(page);
-    page->MoveCaretWithHistory(0, 2, 0);
+    page->MoveCaretWithHistory(0, RCaretScroll::Centre);
     EXPECT_EQ(MoveLines(page, 1), -1) << "nothing above the first line";
     MoveLines(page, 0);
     EXPECT_EQ(Text(page), "b\na\nc");

@@ -197,6 +197,7 @@ signals:
     // Notifications, queued to the main window (it connects them when it
     // makes the run thread).
     void onBreakpoint(QString filename, int line);
+    // navigationReason: an RNavReason, as an int across threads.
     void onGotoLine(int line, QString filename, int filetype, int warnIfModified = 0,
                     int navigationReason = 0);
 

@@ -6,6 +6,7 @@
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
 #include "document/RFile.h"
+#include "document/RNavReason.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RPageServices.h"
@@ -568,7 +569,7 @@ int RRowTexts::GetRowSourceLocation(RCompile *compile, RList *rows, int index, b
     int line = compile->MapLine(node->LineNumber(), &fileName);
     if (compile->Connect)
         emit compile->Connect->onGotoLine(line, fileName, compile->RunMode == RUN_TEMPLATE ? 2 : 1,
-                                          0, 13);
+                                          0, int(RNavReason::Definition));
     return 1;
 }
 

@@ -44,11 +44,11 @@ struct Follower : RDocumentView
     std::vector<Edit> edits;
     int result = 0;
 
-    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n, keep});
         result |= RBookmarkCompile::FollowEdit(compile, doc, kind, p, n, keep);
-        return 0;
+        return RChangeRepaint::Range;
     }
 };
 

@@ -137,10 +137,10 @@ public:
         : RLineIndexObserver(index), doc(doc), list(list), model(model)
     {
     }
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
+    RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
     {
         if (kind == RFile::ChangeAll)
-            return 0;
+            return RChangeRepaint::Range;
         ++changes;
         model->Read(doc);
         const bool want = model->Edit(kind, start, length);
@@ -148,7 +148,7 @@ public:
         if (got != want && wrongReport.empty())
             wrongReport = "change " + std::to_string(int(kind)) + " at " + std::to_string(start) +
                           " reported " + std::to_string(got);
-        return 0;
+        return RChangeRepaint::Range;
     }
 
     RFile *doc;
