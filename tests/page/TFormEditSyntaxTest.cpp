@@ -311,7 +311,7 @@ TEST(PageSyntax, AFoldRefreshFollowsTextTypedBeforeIt)
     // Before the refresh runs, a long comment is typed at the top.
     const QString comment = QStringLiteral("/*") + QString(60, QLatin1Char('x')) +
                             QStringLiteral("*/");
-    page->SetCursorPosition(0, 0);
+    page->SetCursorPosition(0, RNavReason::Plain);
     QTest::keyClicks(view, comment);
     ASSERT_EQ(ReadAll(p.doc.get()), comment.toLatin1() + first + function);
     held.Release();
