@@ -10,6 +10,7 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
+#include "ReplaceBench.h"
 
 #include <QCoreApplication>
 
@@ -120,13 +121,7 @@ double ReplaceAll(bool following)
     std::unique_ptr<RFile> doc = MakeDoc(Rint64(kMatches) * 64, 'a');
     for (int k = 0; k < kMatches; ++k)
         doc->OverwriteBytes(Rint64(k) * 64 + 17, 4, "QQQQ", -1, RFile::UndoNone);
-    doc->EnsureUndoLog();
-    RFindFilePage page(doc.get());
-    RFind find;
-    RFindSettings s(1);
-    s.MatchCase = 1;
-    find.SetupReplace(&page, s, QStringLiteral("QQQQ"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0,
-                      FIND_TEXT, QStringLiteral("RR"), nullptr, 0);
+    orvobench::QuadReplace replace(doc.get(), QStringLiteral("RR"));
     RFindRanges set;
     PageStandIn view;
     if (following) {
@@ -137,7 +132,7 @@ double ReplaceAll(bool following)
     Rint64 pos = 0, last = 0;
     int limit = 0, count = 0;
     const double t = orvobench::Time(
-        [&] { count = find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
+        [&] { count = replace.find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
     if (count != kMatches || set.GetTotalCount() != kMatches)
         std::printf("# unexpected replacement count %d, %lld hits\n", count,
                     (long long)set.GetTotalCount());
@@ -204,6 +199,16 @@ int FindHitsAppendBench()
         orvobench::Keep(plain.GetCount());
     });
     orvobench::Report("find_hits_append_1e6_vs_range_list", ours * 1e3, base * 1e3, "ms");
+    // What the kept hits hold on the heap.
+    size_t start = orvobench::HeapInUse();
+    RFindHitList hits;
+    fill([&](const RRangeItem *items, int n) { hits.AppendItems(items, n); });
+    const double oursBytes = double(orvobench::HeapInUse() - start) / kCount;
+    start = orvobench::HeapInUse();
+    RRangeList plain(RRangeList::OwnedText);
+    fill([&](const RRangeItem *items, int n) { plain.AppendItems(items, n); });
+    const double baseBytes = double(orvobench::HeapInUse() - start) / kCount;
+    orvobench::Report("find_hits_append_1e6_bytes_per_hit", oursBytes, baseBytes, "B");
     return 0;
 }
 

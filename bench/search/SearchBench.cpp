@@ -13,6 +13,7 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
+#include "ReplaceBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -310,13 +311,8 @@ int SearchReplaceAllBench()
     data.clear();
     data.squeeze();
     auto doc = OpenWarm(path);
-    doc->EnsureUndoLog();
-    RFindFilePage page(doc.get());
-    RFind find;
-    RFindSettings s(1);
-    s.MatchCase = 1;
-    find.SetupReplace(&page, s, QStringLiteral("QQQQ"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0,
-                      FIND_TEXT, QStringLiteral("RRRR"), nullptr, 0);
+    orvobench::QuadReplace replace(doc.get(), QStringLiteral("RRRR"));
+    RFind &find = replace.find;
     RFindRanges set;
     const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
     set.Clear(); // its hits are not charged to the replace

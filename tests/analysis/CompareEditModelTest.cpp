@@ -353,6 +353,13 @@ TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
             if (::testing::Test::HasFatalFailure())
                 return;
         }
+        if (step % 5000 == 2499) {
+            // Let go of a side and followed again: its starts are registered
+            // anew from the records' fields.
+            const int side = int(run.rng() % 2);
+            run.compare->Untrack(side);
+            run.compare->TrackDocument(side, run.docs[side].get());
+        }
         run.Edit();
         if (::testing::Test::HasFatalFailure())
             return;
