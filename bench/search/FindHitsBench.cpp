@@ -10,9 +10,8 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
-#include "ReplaceBench.h"
+#include "SearchBenchSetup.h"
 
-#include <QCoreApplication>
 
 #include <memory>
 #include <random>
@@ -23,16 +22,6 @@ namespace {
 constexpr Rint64 kDocSize = 1 << 20;
 constexpr int kHits = 100000;
 constexpr int kKeys = 100000;
-
-void Init()
-{
-    static int argc = 1;
-    static char name[] = "bench_search";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    orvobench::BenchSettings();
-}
 
 std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 {
@@ -145,7 +134,7 @@ double ReplaceAll(bool following)
 // from the hits' set against the same hits in a plain range list.
 int FindHitsPaintBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     constexpr Rint64 kSize = Rint64(16) << 20;
     constexpr int kDense = 1000000;
     std::unique_ptr<RFile> doc = MakeDoc(kSize, 'a');
@@ -178,7 +167,7 @@ int FindHitsPaintBench()
 // the hits' own set against the plain range list they were kept in.
 int FindHitsAppendBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     constexpr int kCount = 1000000;
     std::vector<RRangeItem> batch(256);
     auto fill = [&](auto &&append) {
@@ -214,7 +203,7 @@ int FindHitsAppendBench()
 
 int FindHitsKeystrokeBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     for (bool scattered : {false, true}) {
         const double base = Typing(false, scattered);
         const double ours = Typing(true, scattered);
@@ -227,7 +216,7 @@ int FindHitsKeystrokeBench()
 
 int FindHitsReplaceAllBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     const double base = ReplaceAll(false);
     const double ours = ReplaceAll(true);
     orvobench::Report("replace_all_1e5_shorter_following_vs_unmoved_hits", ours, base, "s");

@@ -13,7 +13,7 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
-#include "ReplaceBench.h"
+#include "SearchBenchSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,24 +31,10 @@
 namespace {
 
 using orvobench::Report;
+using orvobench::SearchBenchInit;
 using orvobench::Time;
 
 const Rint64 kGiB = Rint64(1) << 30;
-
-void SearchBenchInit()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static int argc = 1;
-    static char name[] = "bench_search";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    RProgress::CreateAll();
-    orvobench::BenchSettings();
-}
 
 // Random bytes, or lower-case text with one "fox<digits>zz" per MiB.
 QByteArray MakeContents(int kind)
