@@ -10,6 +10,10 @@ namespace {
 // chunks made the offset walk dearer, larger ones the walk inside a chunk.
 constexpr size_t kMaxChunk = 256;
 constexpr size_t kMinChunk = 32;
+// A batch fills chunks to what a split leaves: the next insert in one does
+// not split it at once, and an edit inside one walks no more entries than
+// in chunks that grew one entry at a time.
+constexpr size_t kFillChunk = kMaxChunk / 2;
 
 } // namespace
 
@@ -105,17 +109,17 @@ void RMovingRanges::AppendSorted(const Range *ranges, size_t count, uint32_t rul
             m_slots[size_t(ids[i])].chunk = c;
         }
     };
-    // Tops up the last chunk, then adds full ones.
+    // Tops up the last chunk, then adds filled ones.
     if (!m_chunks.empty()) {
         const size_t li = m_chunks.size() - 1;
         Chunk *c = m_chunks[li].get();
-        place(c, m_offset[li], std::max(kMaxChunk, c->items.size()));
+        place(c, m_offset[li], std::max(kFillChunk, c->items.size()));
         Refresh(li);
     }
     while (i < count) {
         auto c = std::make_unique<Chunk>();
-        c->items.reserve(std::min(kMaxChunk, count - i));
-        place(c.get(), 0, kMaxChunk);
+        c->items.reserve(std::min(kFillChunk, count - i));
+        place(c.get(), 0, kFillChunk);
         AddChunk(m_chunks.size(), std::move(c), 0);
     }
     m_count += int(count);

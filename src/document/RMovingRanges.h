@@ -63,9 +63,9 @@ public:
     Id AddPoint(Rint64 position, uint32_t rules);
     // Registers a batch at once, all with one rule set; ids[i] gets the id
     // of ranges[i]. A batch sorted by start that comes after every entry (a
-    // find recording its hits, a comparison its records) fills whole chunks
-    // directly; the part of it landing among the entries, or an unsorted
-    // batch, goes in one by one.
+    // find recording its hits, a comparison its records) fills chunks
+    // directly, without a search or split per entry; the part of it landing
+    // among the entries, or an unsorted batch, goes in one by one.
     void AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids);
     void AddPoints(const Rint64 *positions, size_t count, uint32_t rules, Id *ids);
     // Drops a range (alive or removed) and frees its id.
