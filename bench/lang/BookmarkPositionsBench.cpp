@@ -10,6 +10,7 @@
 
 #include "Bench.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -54,7 +55,18 @@ void HandShift(RCompile *compile, bool insert, Rint64 position, Rint64 length)
     }
 }
 
-double Typing(bool scattered, bool byHand)
+// The bookmarks' starts, in list order: what a reader sees.
+std::vector<Rint64> Starts(const RCompile *compile)
+{
+    std::vector<Rint64> starts;
+    for (int i = 0; i < RBookmarkCompile::GetVariableCount(compile); ++i)
+        starts.push_back(RBookmarkCompile::GetVariable(compile, i)->Start);
+    return starts;
+}
+
+// readEach: the starts are read after every key (as a page that repaints
+// the bookmarks' colours after each one reads them).
+double Typing(bool scattered, bool byHand, bool readEach, std::vector<Rint64> *starts)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->New(QStringLiteral("Untitled1"), false);
@@ -76,6 +88,8 @@ double Typing(bool scattered, bool byHand)
             RBookmarkCompile::FollowEdit(compile.get(), doc.get(),
                                          insert ? RFile::ChangeInsert : RFile::ChangeDelete, at, 1,
                                          false);
+        if (readEach)
+            RBookmarkCompile::SyncPositions(compile.get());
     };
     const double seconds = orvobench::Time(
         [&] {
@@ -89,18 +103,32 @@ double Typing(bool scattered, bool byHand)
                 else
                     ++at;
             }
+            // The set's way pays for the starts when they are read: once,
+            // as the next paint or save would.
+            RBookmarkCompile::SyncPositions(compile.get());
         },
         3);
+    *starts = Starts(compile.get());
     compile.reset();
     return seconds;
 }
 
 int LangBookmarkPositionsBench()
 {
-    for (bool scattered : {true, false})
-        orvobench::Report(scattered ? "keystroke_1e5_bookmarks_scattered_time"
-                                    : "keystroke_1e5_bookmarks_time",
-                          Typing(scattered, false), Typing(scattered, true), "s");
+    for (bool readEach : {false, true})
+        for (bool scattered : {true, false}) {
+            std::vector<Rint64> ours, base;
+            const double oursTime = Typing(scattered, false, readEach, &ours);
+            const double baseTime = Typing(scattered, true, false, &base);
+            if (ours != base) {
+                std::fprintf(stderr, "the moving set left other starts than the hand shift\n");
+                return 1;
+            }
+            const std::string name = std::string("keystroke_1e5_bookmarks") +
+                                     (scattered ? "_scattered" : "") +
+                                     (readEach ? "_read_each_key" : "") + "_time";
+            orvobench::Report(name.c_str(), oursTime, baseTime, "s");
+        }
     return 0;
 }
 

@@ -134,42 +134,53 @@ void TypeDigits(EditBenchPage &p, int count)
     }
 }
 
-// Microseconds a digit typed on each page takes, best of three rounds
-// after one to warm up.
-std::pair<double, double> TypedDigitUs(EditBenchPage &a, EditBenchPage &b, int keys)
+// Two hex pages typed on in insert mode: `ours` carries what is measured,
+// `base` what it is measured against.
+struct TypingPages
 {
-    TypeDigits(a, keys);
-    TypeDigits(b, keys);
-    auto [ta, tb] =
-        orvobench::BestOfPairs([&] { TypeDigits(a, keys); }, [&] { TypeDigits(b, keys); }, 3);
-    return {ta * 1e6 / keys, tb * 1e6 / keys};
-}
+    EditBenchSettings settings;
+    QTemporaryDir dir;
+    EditBenchPage ours, base;
+
+    TypingPages(qint64 oursSize, qint64 baseSize)
+        : ours(SparseFile(dir, "ours.bin", oursSize)), base(SparseFile(dir, "base.bin", baseSize))
+    {
+        RPageHost::Get()->insertHex = true;
+    }
+
+    // Reports the microseconds a digit typed on each page takes, best of
+    // three rounds after one to warm up; 1 when a key did not insert.
+    int Report(const char *name, int keys)
+    {
+        const qint64 sizeBefore = base.doc->Size();
+        TypeDigits(base, 1);
+        if (base.doc->Size() != sizeBefore + 1) {
+            std::fprintf(stderr, "the typed keys did not insert\n");
+            return 1;
+        }
+        TypeDigits(ours, keys);
+        TypeDigits(base, keys);
+        auto [ta, tb] = orvobench::BestOfPairs([&] { TypeDigits(ours, keys); },
+                                               [&] { TypeDigits(base, keys); }, 3);
+        orvobench::Report(name, ta * 1e6 / keys, tb * 1e6 / keys, "us");
+        return 0;
+    }
+};
 
 // Hex digits typed in insert mode at the middle of the page: every find
 // result, bookmark and navigation entry behind the caret moves.
 int TypedByteHugeVsSmall()
 {
-    EditBenchSettings settings;
-    QTemporaryDir dir;
-    RPageHost::Get()->insertHex = true;
-    EditBenchPage huge(SparseFile(dir, "huge.bin", qint64(1) << 30));
-    EditBenchPage small(SparseFile(dir, "small.bin", qint64(1) << 20));
-    huge.AddResults(100000, 1000);
-    small.AddResults(100000, 1000);
-    if (!FillHistory(huge, small)) {
+    TypingPages t(qint64(1) << 30, qint64(1) << 20);
+    t.ours.AddResults(100000, 1000);
+    t.base.AddResults(100000, 1000);
+    if (!FillHistory(t.ours, t.base)) {
         std::fprintf(stderr, "the navigation history did not fill\n");
         return 1;
     }
-    const qint64 sizeBefore = small.doc->Size();
-    TypeDigits(small, 1);
-    if (small.doc->Size() != sizeBefore + 1) {
-        std::fprintf(stderr, "the typed keys did not insert\n");
-        return 1;
-    }
-    auto [ours, base] = TypedDigitUs(huge, small, 200);
-    orvobench::Report("page_typed_byte_1gib_vs_1mib", ours, base, "us");
+    const int failed = t.Report("page_typed_byte_1gib_vs_1mib", 200);
     RPageHost::Get()->NavigationHistory()->Clear();
-    return 0;
+    return failed;
 }
 
 // A hex digit typed in insert mode at the middle of a 1 MiB page with 10^5
@@ -178,16 +189,10 @@ int TypedByteHugeVsSmall()
 // their colours.
 int TypedByte1e5Bookmarks()
 {
-    EditBenchSettings settings;
-    QTemporaryDir dir;
-    RPageHost::Get()->insertHex = true;
-    EditBenchPage marked(SparseFile(dir, "marked.bin", qint64(1) << 20));
-    EditBenchPage bare(SparseFile(dir, "bare.bin", qint64(1) << 20));
-    marked.AddResults(1, 100000);
-    bare.AddResults(1, 0);
-    auto [ours, base] = TypedDigitUs(marked, bare, 50);
-    orvobench::Report("page_typed_byte_1e5_bookmarks_vs_none", ours, base, "us");
-    return 0;
+    TypingPages t(qint64(1) << 20, qint64(1) << 20);
+    t.ours.AddResults(1, 100000);
+    t.base.AddResults(1, 0);
+    return t.Report("page_typed_byte_1e5_bookmarks_vs_none", 50);
 }
 
 // Copy of a whole 1 GiB document and its paste at the end share blocks;

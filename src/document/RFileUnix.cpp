@@ -509,8 +509,10 @@ int RFileDrive::ReportOpenError(int code)
 
 QString RFileDrive::GetDisplayName() const
 {
+    // A display name is a file-name part (Save As suggests it): a mount
+    // point's separators would make it a path into folders that do not exist.
     if (m_deviceType == DeviceLogicalDrive)
-        return QStringLiteral("Drive") + m_drivePart;
+        return QStringLiteral("Drive") + QString(m_drivePart).replace(QLatin1Char('/'), QLatin1Char('_'));
     if (m_deviceType == DevicePhysicalDrive)
         return QStringLiteral("PhysicalDrive") + m_drivePart;
     return QString();
@@ -576,7 +578,8 @@ int RFileUnixDrive::Open(const QString &name, bool readOnly)
             return R_OPEN_FAILED;
         m_size = info->size;
         m_sectorSize = info->sectorSize;
-        m_devicePath = QString::fromUtf16(info->device);
+        m_devicePath = QString::fromStdString(
+            RDrives::DevicePath(QString::fromUtf16(info->device).toStdString()));
         m_fileSystem = QString::fromUtf16(info->fileSystem);
         delete info;
     } else if (m_deviceType == DevicePhysicalDrive) {

@@ -2,7 +2,7 @@
 // key to the caret navigator (moves, selection, line scrolling), the hex
 // value editor (digits typed into a number area) or the character editor
 // (typed characters, new line, the delete keys). What a typed key writes is
-// decided in REditTyping.cpp.
+// decided in REditTyping.cpp, what a delete key takes in REditDeleting.cpp.
 //
 // Word, character and first-non-blank moves read a bounded window of the
 // row around the caret, so a move in a line of many megabytes costs what it
@@ -332,10 +332,10 @@ struct REditOrvo::KeyPress
         else
             Move(v.caretPos - unit, digits - 1);
     }
-    void Delete(int autoIndent = 0)
+    void Delete(bool unindent = false)
     {
         reads.reset();
-        emit v.OnDelete(1, autoIndent);
+        v.DeleteAtCaret(1, unindent);
     }
     // Backspace's delete once the caret stepped back; at the document's
     // start only a selection goes.
@@ -348,7 +348,7 @@ struct REditOrvo::KeyPress
         }
         reads.reset();
         if (v.caretPos < v.fileSize)
-            emit v.OnDelete(1, 0);
+            v.DeleteAtCaret(1, false);
     }
     // Text a key types: none with Ctrl or Alt alone (Alt+letter belongs to
     // the menus, and an unbound one must not type its letter; AltGr typing
@@ -694,7 +694,7 @@ public:
     {
         // Within an auto-indent, back to the previous indent stop.
         if (v.autoIndentActive && v.caretPos > v.GetLineStartOfAddress(v.caretPos)) {
-            k.Delete(1);
+            k.Delete(true);
             return;
         }
         const bool back = v.caretPos > 0 || v.caretDigit > 0;

@@ -442,6 +442,17 @@ public:
     // A digit of a number format combined with the byte it is typed into.
     static uint8_t ComposeDigit(int value, int digit, int format, uint8_t oldByte);
 
+    // ---- deleting (REditDeleting.cpp)
+    // Delete at the caret: the column band, the selection, or the
+    // character (text), unit (hex), line feed or, with unindent, the indent
+    // stop before the caret. The page deletes it with the document's undo
+    // mode undo; the caret goes where the bytes were. False when nothing
+    // went.
+    bool DeleteAtCaret(int undo, bool unindent);
+    // From the caret to the word boundary in direction (text without a
+    // selection; otherwise as DeleteAtCaret).
+    bool DeleteWord(int direction);
+
     // ---- mouse, wheel and drag selection (REditMouse.cpp)
     bool GetWordAt(Rint64 address, Rint64 *start, Rint64 *length, int wordOnly,
                    const uint8_t *rowBytes = nullptr);
@@ -837,7 +848,6 @@ signals:
     void OnResize();
     void OnCursorMove();
     void OnSelect(int showStatusMessage);
-    void OnDelete(int undo, int autoIndentActive = 0);
     void OnFocus(Qt::FocusReason reason);
     void OnSynchronize(Rint64 deltaX, Rint64 deltaY, int isText);
     void OnContextMenu(QPoint pt, int area);

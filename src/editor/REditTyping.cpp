@@ -176,7 +176,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
             return typed;
         const REditTypedColumns edit{pos, digit, c.unicode(), format, out, count};
         Rint64 at = 0;
-        if (page->EditorTypeColumns(edit, at) != REditEditResult::Done)
+        if (page->EditorTypeColumns(*this, edit, at) != REditEditResult::Done)
             return typed;
         typed.done = true;
         typed.at = at;

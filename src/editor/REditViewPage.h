@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+class REditOrvo;
 class RFile;
 class RListUInt64;
 class RScrollAreaOrvo;
@@ -54,6 +55,24 @@ struct REditTypedColumns
     int count = 0;
 };
 
+// A delete key as the view turns it into an edit of the document: the
+// bytes it takes, worked out from the deleting view's caret, selection or
+// column band.
+struct REditDeleteEdit
+{
+    enum class Kind {
+        Character, // the character, unit, line feed or indent stop at the caret
+        Selection, // the selection
+        Word,      // from the caret to a word boundary
+        Columns,   // the column band, row by row (pos and length unused)
+    };
+    Kind kind = Kind::Character;
+    Rint64 pos = 0;
+    Rint64 length = 0;
+    int undo = 1;     // the document's undo mode (RFile::UndoSingle: one step)
+    Rint64 caret = 0; // the deleting view's caret before the key
+};
+
 enum class REditEditResult { Done, Refused };
 
 class REditViewPage
@@ -88,9 +107,17 @@ public:
     {
         return REditEditResult::Refused;
     }
-    // A key typed into a column selection; caret receives the address on
-    // the band's first row the typing view's caret goes on from.
-    virtual REditEditResult EditorTypeColumns(const REditTypedColumns &, Rint64 &)
+    // A key typed into the column selection of view; caret receives the
+    // address on the band's first row the typing view's caret goes on from.
+    virtual REditEditResult EditorTypeColumns(REditOrvo &, const REditTypedColumns &, Rint64 &)
+    {
+        return REditEditResult::Refused;
+    }
+    // Delete, Backspace and Delete Word: the page decides whether the
+    // document may lose bytes now, deletes what the view worked out (a
+    // column band in that view's rows) and shows its status; caret receives
+    // where the deleting view's caret goes.
+    virtual REditEditResult EditorDeleteBytes(REditOrvo &, const REditDeleteEdit &, Rint64 &)
     {
         return REditEditResult::Refused;
     }

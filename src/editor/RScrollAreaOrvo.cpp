@@ -12,10 +12,10 @@ namespace {
 
 QPointer<QObject> gMainWindow;
 
-// The answers the view asks of the page it holds: hex data, edits, the
-// highlighted variable, template and debug hints, both input-method edits
-// and the brace pair.
-constexpr int kPageAnswers = 8;
+// The answers the view asks of the page it holds: hex data, typed edits,
+// deletes, the highlighted variable, template and debug hints, both
+// input-method edits and the brace pair.
+constexpr int kPageAnswers = 9;
 
 } // namespace
 

@@ -594,11 +594,20 @@ void TFormFindBar::ShowBar(int mode)
                 t.first->setToolTip(a->toolTip());
     }
     // Find as you type starts where the caret stands now.
-    if (TFormEdit *page = CurrentPage()) {
-        m_anchorPage = page;
-        m_anchor = page->GetSelectionSize() > 0 ? page->GetSelectionStart()
-                                                : page->GetCursorPosition();
-    }
+    if (TFormEdit *page = CurrentPage())
+        SetAnchorAtCaret(page);
+}
+
+void TFormFindBar::SetAnchor(TFormEdit *page, Rint64 position)
+{
+    m_anchorPage = page;
+    page->SetSearchOrigin(position);
+}
+
+void TFormFindBar::SetAnchorAtCaret(TFormEdit *page)
+{
+    SetAnchor(page, page->GetSelectionSize() > 0 ? page->GetSelectionStart()
+                                                 : page->GetCursorPosition());
 }
 
 void TFormFindBar::HideBar()
@@ -672,11 +681,8 @@ bool TFormFindBar::eventFilter(QObject *watched, QEvent *event)
     const auto focusReason = [event] { return static_cast<QFocusEvent *>(event)->reason(); };
     if (event->type() == QEvent::FocusIn && watched == EditFindValue &&
         focusReason() != Qt::ActiveWindowFocusReason && focusReason() != Qt::PopupFocusReason) {
-        if (TFormEdit *page = CurrentPage()) {
-            m_anchorPage = page;
-            m_anchor = page->GetSelectionSize() > 0 ? page->GetSelectionStart()
-                                                    : page->GetCursorPosition();
-        }
+        if (TFormEdit *page = CurrentPage())
+            SetAnchorAtCaret(page);
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);

@@ -274,10 +274,13 @@ private:
     TFormFindBarOptions *m_options = nullptr;
     // While shown: the bar's Alt keys win over the menu bar's mnemonics.
     QObject *m_keyClaim = nullptr;
-    // Where find as you type searches from: the page it was taken on and
-    // the caret or selection start there.
+    // Where find as you type searches from: the page it was taken on, which
+    // keeps the position (the caret or selection start, or the last hit) as
+    // its search origin, moving with its bytes.
     QPointer<TFormEdit> m_anchorPage;
-    Rint64 m_anchor = 0;
+    void SetAnchor(TFormEdit *page, Rint64 position);
+    // The caret, or the selection start when there is a selection.
+    void SetAnchorAtCaret(TFormEdit *page);
     // The page of the last job the bar started and whether it was a find
     // as you type.
     QPointer<TFormEdit> m_jobPage;

@@ -221,12 +221,9 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
     // Find as you type searches from its anchor; otherwise from the selection or caret.
     Rint64 start = 0, length = 0;
     if (incremental) {
-        if (m_anchorPage != page) {
-            m_anchorPage = page;
-            m_anchor = page->GetSelectionSize() > 0 ? page->GetSelectionStart()
-                                                    : page->GetCursorPosition();
-        }
-        start = m_anchor;
+        if (m_anchorPage != page)
+            SetAnchorAtCaret(page);
+        start = page->GetSearchOrigin();
     } else {
         if (page->GetSelectionSize() > 0) {
             start = page->GetSelectionStart();
@@ -577,7 +574,8 @@ void TFormFindBar::on_EditFindValue_textEdited(const QString &text)
     // Emptied: back to where the typing started.
     if (LastJobIncremental(page))
         page->CancelFind();
-    const Rint64 anchor = m_anchorPage == page ? m_anchor : page->GetCursorPosition();
+    const Rint64 anchor =
+        m_anchorPage == page ? page->GetSearchOrigin() : page->GetCursorPosition();
     page->SetSelection(anchor, 0, 1);
     page->SetCursorPosition(anchor, 0, 0, 2, 1);
 }
@@ -668,8 +666,7 @@ void TFormFindBar::ShowFindResult(TFormEdit *page, int kind, int result, bool in
             ShowStatusMessage(QStringLiteral("Found '") + shortValue + QStringLiteral("'."));
         Host()->ShowHitPosition(page);
         // The next find as you type starts from this hit.
-        m_anchorPage = page;
-        m_anchor = start;
+        SetAnchor(page, start);
         RestoreFocus();
         return;
     }

@@ -156,7 +156,7 @@ void TFormOrvoEd::on_ActionEditDelete_triggered(bool)
 {
     if (!gCurrentEditor)
         return;
-    gCurrentEditor->EditorDelete(RFile::UndoSingle, 0);
+    gCurrentEditor->EditorDelete(RFile::UndoSingle);
     FocusCurrentFile(true);
 }
 

@@ -484,8 +484,8 @@ void TFormOrvoEd::on_ActionViewSyntaxTree_triggered(bool)
         return;
     }
     const Rint64 size = page->GetSelectionSize();
-    const int first = size > 0 ? int(page->GetSelectionStart()) : 0;
-    const int second = size > 0 ? int(page->GetSelectionStart() + size) : 0;
+    const Rint64 first = size > 0 ? page->GetSelectionStart() : 0;
+    const Rint64 second = size > 0 ? page->GetSelectionStart() + size : 0;
     QString text;
     if (page->GetSyntaxTreeText(&text, first, second) != 0) {
         ShowStatusMessage(QStringLiteral("Could not print syntax tree."));

@@ -123,11 +123,12 @@ int TFormOrvoEd::SaveFileAs(TFormEdit *page, int kind, Rint64 selStart, Rint64 s
         filter = GetTemplateFilesFilter();
         dialogType = 5;
     }
-    // The range in the name is shown as displayed addresses.
-    QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, FolderWithSeparator(name))
-                             : FolderWithSeparator(name);
+    // A drive's or process's name is no path: it has no folder of its own.
+    const QString own = doc->IsPlainFile() ? FolderWithSeparator(name) : QString();
+    QString folder = gConfig ? gConfig->GetInitialDirectory(dialogType, own) : own;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
+    // The range in the name is shown as displayed addresses.
     const QString suggested = kind == 4 ? doc->MakeRangeFileName(page->PositionToAddress(selStart),
                                                                  selLength, TFormSelectBar::IsHexFormat(page))
                                         : doc->GetDisplayName();

@@ -189,8 +189,6 @@ int TFormEdit::ConnectView(RScrollAreaOrvo *area)
     int made = 0;
     made += bool(connect(v, &REditOrvo::OnCursorMove, this, &TFormEdit::EditorCursorMove, unique));
     made += bool(connect(v, &REditOrvo::OnSelect, this, &TFormEdit::EditorSelect, unique));
-    made += bool(connect(v, &REditOrvo::OnDelete, this,
-                         qOverload<int, int>(&TFormEdit::EditorDelete), unique));
     made += bool(connect(v, &REditOrvo::OnFocus, this, &TFormEdit::EditorFocus, unique));
     made +=
         bool(connect(v, &REditOrvo::OnSynchronize, this, &TFormEdit::EditorSynchronize, unique));
@@ -279,6 +277,7 @@ void TFormEdit::SetFile(RFile *file)
         if (RMovingRanges *set = pagePositions.exchange(nullptr)) {
             m_file->RemoveMovingRanges(set);
             selectionMarks[0] = selectionMarks[1] = -1;
+            searchOriginId = -1;
             replaceHighlightId = -1;
             rememberedRangeId = rememberedCaretId = -1;
             rememberedValid = 0;

@@ -262,10 +262,10 @@ public:
     double GetCharPixelWidth() const;
     RAddressMap *GetAddressMap() const;
     int GetRecoveryState() const;
-    Rint64 GetSearchOrigin() const { return searchOrigin; }
-    void SetSearchOrigin(Rint64 pos) { searchOrigin = pos; }
+    // Where find as you type searches from; it moves with its byte.
+    Rint64 GetSearchOrigin() const;
+    void SetSearchOrigin(Rint64 pos);
     void KeepCaretVisibleOutside(int x, int y, int width, int height);
-    Rint64 searchOrigin = 0;
 
     // ---- document and find hooks
     // The window's undo and redo actions follow this page.
@@ -352,6 +352,7 @@ public:
     RMovingRanges::Range PagePosition(RMovingRanges::Id id) const;
     std::atomic<RMovingRanges *> pagePositions{nullptr};
     RMovingRanges::Id selectionMarks[2] = {-1, -1};
+    RMovingRanges::Id searchOriginId = -1;
     std::atomic<RMovingRanges::Id> replaceHighlightId{-1};
     RMovingRanges::Id rememberedRangeId = -1;
     RMovingRanges::Id rememberedCaretId = -1;
@@ -577,8 +578,11 @@ public slots:
     // Typing, Delete, Delete Word and Tab (TFormEditKeys.cpp).
     REditTypingRules EditorTypingRules() override;
     REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override;
-    void EditorDelete(int undoMode, int unindent);
-    void EditorDelete(int undoMode) { EditorDelete(undoMode, 0); }
+    REditEditResult EditorDeleteBytes(REditOrvo &view, const REditDeleteEdit &edit,
+                                      Rint64 &caret) override;
+    // The Delete and Delete Word commands (cut, the calculator, the menus):
+    // the current view deletes as its keys do.
+    void EditorDelete(int undoMode);
     void EditorDeleteWord(int forward);
     void EditorProcessTab(int backwards);
     // Variable under a position and the variable hint (TFormEditResults.cpp).
@@ -652,9 +656,10 @@ public slots:
     // the stress test (TFormEditColumns.cpp, TFormEditSyntax.cpp,
     // TFormEditStress.cpp; the history is RNavigationHistory).
 public:
-    // Typing into a column band: the band after the key, and the caret's
-    // place on its first row for the typing view to go on from.
-    REditEditResult EditorTypeColumns(const REditTypedColumns &key, Rint64 &caret) override;
+    // Typing into the column band of view: the band after the key, and the
+    // caret's place on its first row for the typing view to go on from.
+    REditEditResult EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
+                                      Rint64 &caret) override;
     // 0, or -90 when cancelled. selectMode 0 none, 1 caret, 2 zero-width band.
     int EditorDeleteColumns(double x, double width, int commit, int selectMode);
     int EditorDeleteColumns(double x, double width, int commit)
@@ -667,6 +672,7 @@ public:
                          bool select);
     // Bytes copied into the clipboard document, -90 when cancelled.
     Rint64 CopyColumns(RFile *clipboard);
+    // The rows of the band [left, left + width) in the current view.
     bool GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
                            Rint64 *lastLine, int *lastWrap);
     REditOrvo *columnTypedView = nullptr; // the typed-into flag of that view
@@ -683,7 +689,7 @@ public:
     RSyntaxHighlighter *GetDefinitionState();
     void RefreshDefinitionState();
     void SetSyntaxParsePending(bool pending);
-    int GetSyntaxTreeText(QString *out, int first, int second);
+    int GetSyntaxTreeText(QString *out, Rint64 first, Rint64 second);
     bool FindMatchingBrace(Rint64 position, qint64 *start1, qint64 *size1, qint64 *start2,
                            qint64 *size2, int *kind);
     bool ExpandSelectionBySyntax(Rint64 start, Rint64 length, Rint64 *newStart, Rint64 *newLength);
@@ -726,11 +732,20 @@ public slots:
     void On_ParseFinished(qlonglong start, qlonglong end);
 
 private:
-    Rint64 InsertColumnRows(Rint64 position, Rint64 length, RFile *sourceFile,
+    // The column edits in the rows of view v: the view a key came from, or
+    // the current view for the commands.
+    bool GetColumnBandRows(REditOrvo *v, double left, double width, Rint64 *firstLine,
+                           int *firstWrap, Rint64 *lastLine, int *lastWrap);
+    // Bytes deleted, or -1 without a document, -90 when cancelled; caretAt
+    // and lastRow (when not null) receive the band's place on its first row
+    // and the start of its last row.
+    Rint64 DeleteColumnBand(REditOrvo *v, double x, double width, int commit, Rint64 *caretAt,
+                            Rint64 *lastRow);
+    Rint64 InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length, RFile *sourceFile,
                             const uchar *sourceBytes, bool repeat, double x, double width,
                             Rint64 line, int wrap, Rint64 lastLine, int lastWrap, Rint64 *lastEnd);
-    Rint64 OverwriteColumnKey(int value, int digit, int format, uint8_t character, Rint64 column,
-                              Rint64 firstLine, Rint64 lastLine);
+    Rint64 OverwriteColumnKey(REditOrvo *v, int value, int digit, int format, uint8_t character,
+                              Rint64 column, Rint64 firstLine, Rint64 lastLine);
     void DropHighlightState();
     void DropSyntaxObjects();
     std::unique_ptr<RSyntaxParseState> parseState;

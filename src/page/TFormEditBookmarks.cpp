@@ -15,6 +15,8 @@
 #include "page/RPageHost.h"
 #include "base/containers/RRangeList.h"
 
+#include <vector>
+
 namespace {
 RCompile *CompileOfRecord(RBookmarkFile *record)
 {
@@ -168,10 +170,33 @@ void TFormEdit::UpdateBookmarkColors()
         bookmarkColors = std::make_unique<RRangeList>(RRangeList::OwnedText);
     bookmarkColors->Clear();
     const int count = RBookmarkCompile::GetVariableCount(bookmarkCompile);
-    for (int i = 0; i < count; ++i) {
+    // Bookmarks listed in ascending order that do not overlap (the usual
+    // case) go in at once, touching ones of equal colours joined as Add
+    // joins them; an overlap makes the later one win over the bytes it
+    // shares, which Add does.
+    std::vector<RRangeItem> items;
+    items.reserve(size_t(count));
+    bool ordered = true;
+    for (int i = 0; i < count && ordered; ++i) {
         const RVariable *v = RBookmarkCompile::GetVariable(bookmarkCompile, i);
-        if (v->Size > 0 && !(v->Flags & RBookmarkCompile::FlagMovesWithCursor))
-            bookmarkColors->Add(v->Start, v->Size, v->Rare().Colors, true);
+        if (v->Size <= 0 || (v->Flags & RBookmarkCompile::FlagMovesWithCursor))
+            continue;
+        const RColor &colors = v->Rare().Colors;
+        if (!items.empty() && items.back().End() > v->Start)
+            ordered = false;
+        else if (!items.empty() && items.back().End() == v->Start && items.back().colors == colors)
+            items.back().length += v->Size;
+        else
+            items.push_back(RRangeItem{v->Start, v->Size, colors, nullptr});
+    }
+    if (ordered) {
+        bookmarkColors->AppendItems(items.data(), int(items.size()));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const RVariable *v = RBookmarkCompile::GetVariable(bookmarkCompile, i);
+            if (v->Size > 0 && !(v->Flags & RBookmarkCompile::FlagMovesWithCursor))
+                bookmarkColors->Add(v->Start, v->Size, v->Rare().Colors, true);
+        }
     }
     UpdateFloatingBookmarkColors();
 }

@@ -208,6 +208,8 @@ void TFormEdit::UpdateViewState()
     s.CharSet = charSetIndex;
     s.SectorSize = int(GetSectorSize());
     s.Focused = EditorHasFocus();
+    s.TextMode = IsTextMode();
+    s.BomLength = bomLength;
     s.InterfaceName = fileInterface ? fileInterface->name : QString();
     std::shared_ptr<RLineIndex> lines = IsTextMode() ? lineIndex : nullptr;
     std::lock_guard<std::mutex> guard(viewStateMutex);

@@ -17,6 +17,7 @@
 #include "editor/REditOrvo.h"
 #include "io/RExport.h"
 #include "io/RIoServices.h"
+#include "lang/interp/RBookmarkCompile.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
@@ -25,6 +26,17 @@
 #include <vector>
 
 namespace {
+
+// An in-place replace leaves the bookmarks where they are: the set takes
+// each of its edits back, and points it removed return to the starts their
+// variables hold, so those take the places earlier edits gave them first.
+void SuppressBookmarkShift(TFormEdit *page)
+{
+    RBookmarkCompile::SyncPositions(page->bookmarkCompile);
+    for (TFormEdit *other : page->BookmarkSharers())
+        RBookmarkCompile::SyncPositions(other->bookmarkCompile);
+    page->shiftSuppressed = 1;
+}
 
 const QString kCopiedName = QStringLiteral("Copied");
 const QString kCutName = QStringLiteral("Cut");
@@ -134,7 +146,7 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     // An in-place replace (a paste or typing over a selection) leaves the
     // bookmarks where they are.
     if (undo ? log->IsUndoReplace() : log->IsRedoReplace())
-        page->shiftSuppressed = 1;
+        SuppressBookmarkShift(page);
     const int done = undo ? log->Undo() : log->Redo();
     if (done > 0) {
         page->UpdateMainWindow();
@@ -174,7 +186,7 @@ void TFormEdit::Cut(int undoMode)
     // Nothing is deleted unless it is safely on the clipboard.
     if (Copy(-1) != 0)
         return;
-    EditorDelete(undoMode, 0);
+    EditorDelete(undoMode);
     host->ShowStatusMessage(RFile::FormatSizeText(&kCutName, size, 0));
 }
 
@@ -393,7 +405,7 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
             EditorDeleteColumns(columnX, view->columnSelectionWidth, 0, 2);
         } else {
             if (replace == length)
-                shiftSuppressed = 1;
+                SuppressBookmarkShift(this);
             if (!columns)
                 m_file->DeleteBytes(start, replace, 0, true);
         }

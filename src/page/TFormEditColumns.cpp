@@ -1,7 +1,8 @@
 // Column edits of a page: typing into a column band, deleting it, pasting a
-// block of columns and copying the band. The current view knows the
-// geometry (rows of the band, bytes under it, tabs its edges cut, padding a
-// short row needs); the page edits the document row by row under progress.
+// block of columns and copying the band. A view knows the geometry (rows of
+// the band, bytes under it, tabs its edges cut, padding a short row needs):
+// the one a key came from, or the current view for the commands; the page
+// edits the document row by row under progress.
 //
 // Rows are fixed before the first edit and walked by line number, so an
 // edit in one row never moves the rows still to come: deletes go bottom-up,
@@ -91,6 +92,8 @@ const uint8_t *ColumnFillerRun(std::vector<uint8_t> &run, const std::vector<uint
 // is a character, not a digit.
 constexpr int kCharacterFormat = 1;
 
+const QString kDeletedName = QStringLiteral("Deleted");
+
 int ColumnsOf(double pixels, double cellWidth)
 {
     return int(std::lround(pixels / std::max(cellWidth, 1.0)));
@@ -101,7 +104,12 @@ int ColumnsOf(double pixels, double cellWidth)
 bool TFormEdit::GetColumnBandRows(double left, double width, Rint64 *firstLine, int *firstWrap,
                                   Rint64 *lastLine, int *lastWrap)
 {
-    REditOrvo *v = CurrentView();
+    return GetColumnBandRows(CurrentView(), left, width, firstLine, firstWrap, lastLine, lastWrap);
+}
+
+bool TFormEdit::GetColumnBandRows(REditOrvo *v, double left, double width, Rint64 *firstLine,
+                                  int *firstWrap, Rint64 *lastLine, int *lastWrap)
+{
     const bool text = v->textMode && v->lineIndex;
     // A hex band of width 0 is a multi-row caret; its rows are the rows of
     // one column.
@@ -109,9 +117,10 @@ bool TFormEdit::GetColumnBandRows(double left, double width, Rint64 *firstLine, 
                                      firstWrap, lastLine, lastWrap);
 }
 
-REditEditResult TFormEdit::EditorTypeColumns(const REditTypedColumns &key, Rint64 &caret)
+REditEditResult TFormEdit::EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
+                                             Rint64 &caret)
 {
-    REditOrvo *v = CurrentView();
+    REditOrvo *v = &view;
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || doc->IsEditBlocked(0) || !v->IsColumnSelection())
@@ -146,14 +155,17 @@ REditEditResult TFormEdit::EditorTypeColumns(const REditTypedColumns &key, Rint6
 
     Rint64 firstLine = 0, lastLine = 0;
     int firstWrap = 0, lastWrap = 0;
-    if (!GetColumnBandRows(x0, w, &firstLine, &firstWrap, &lastLine, &lastWrap))
+    if (!GetColumnBandRows(v, x0, w, &firstLine, &firstWrap, &lastLine, &lastWrap))
         return REditEditResult::Refused;
     const Rint64 selStart = v->selectionStart;
     Rint64 written = 0;
     if (text) {
-        if (replace)
-            EditorDeleteColumns(h, cell, 0, 0);
-        written = InsertColumnRows(selStart, n, nullptr, key.bytes, true, h, 1, firstLine,
+        if (replace) {
+            const Rint64 deleted = DeleteColumnBand(v, h, cell, 0, nullptr, nullptr);
+            if (deleted >= 0)
+                host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
+        }
+        written = InsertColumnRows(v, selStart, n, nullptr, key.bytes, true, h, 1, firstLine,
                                    firstWrap, lastLine, lastWrap, nullptr);
     } else {
         if (h < x0) {
@@ -162,7 +174,7 @@ REditEditResult TFormEdit::EditorTypeColumns(const REditTypedColumns &key, Rint6
         }
         // A character typed into the character area writes its first byte.
         const uint8_t character = key.count > 0 ? key.bytes[0] : 0;
-        written = OverwriteColumnKey(key.value, key.digit, key.format, character, Rint64(h),
+        written = OverwriteColumnKey(v, key.value, key.digit, key.format, character, Rint64(h),
                                      firstLine, lastLine);
     }
     if (written <= 0)
@@ -199,10 +211,10 @@ REditEditResult TFormEdit::EditorTypeColumns(const REditTypedColumns &key, Rint6
 // Hex typing into column `column` of rows first..last: each byte combines
 // the key with the byte it is typed into. Rows past the end of the data are
 // filled with zero bytes first. Returns the bytes written.
-Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, uint8_t character,
-                                     Rint64 column, Rint64 firstLine, Rint64 lastLine)
+Rint64 TFormEdit::OverwriteColumnKey(REditOrvo *v, int value, int digit, int format,
+                                     uint8_t character, Rint64 column, Rint64 firstLine,
+                                     Rint64 lastLine)
 {
-    REditOrvo *v = CurrentView();
     RFile *doc = GetFile();
     const int bpl = std::max(v->bytesPerLine, 1);
     const Rint64 rows = lastLine - firstLine + 1;
@@ -249,18 +261,36 @@ Rint64 TFormEdit::OverwriteColumnKey(int value, int digit, int format, uint8_t c
 int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selectMode)
 {
     REditOrvo *v = CurrentView();
+    Rint64 at = 0, lastRow = 0;
+    const Rint64 total = DeleteColumnBand(v, x, width, commit, &at, &lastRow);
+    if (total < 0)
+        return int(total);
+    if (selectMode == 1 || selectMode == 2) {
+        MoveCaretWithHistory(at, 2, 0);
+        if (selectMode == 1)
+            SetSelection(at, 0, 0);
+        else
+            SetSelection(at, std::max<Rint64>(lastRow - at, 0), 0, 2, x, x);
+    }
+    RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, total, 0));
+    return 0;
+}
+
+Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, int commit,
+                                   Rint64 *caretAt, Rint64 *lastRow)
+{
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc)
         return -1;
     const bool text = v->textMode && lineIndex;
     const int bpl = std::max(v->bytesPerLine, 1);
-    const int charBytes = GetCharWidth();
+    const int charBytes = v->bytesPerChar == 2 ? 2 : 1;
     const double cell = std::max(v->charWidth, 1.0);
     Rint64 firstLine = 0, lastLine = 0;
     int firstWrap = 0, lastWrap = 0;
     Rint64 total = 0;
-    const bool any = GetColumnBandRows(x, width, &firstLine, &firstWrap, &lastLine, &lastWrap);
+    const bool any = GetColumnBandRows(v, x, width, &firstLine, &firstWrap, &lastLine, &lastWrap);
     if (any) {
         const std::vector<uint8_t> filler = ColumnFiller(v);
         std::vector<uint8_t> run;
@@ -327,22 +357,15 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
             doc->CommitEdit(41);
     }
 
-    if (selectMode == 1 || selectMode == 2) {
-        Rint64 at =
+    if (caretAt) {
+        *caretAt =
             text ? v->ColumnToAddress(firstLine, firstWrap, x) : firstLine * bpl + Rint64(x);
-        if (at < 0)
-            at = GetSelectionStart();
-        MoveCaretWithHistory(at, 2, 0);
-        if (selectMode == 1) {
-            SetSelection(at, 0, 0);
-        } else {
-            const Rint64 end = text ? lineIndex->GetRowStart(lastLine, lastWrap) : lastLine * bpl;
-            SetSelection(at, std::max<Rint64>(end - at, 0), 0, 2, x, x);
-        }
+        if (*caretAt < 0)
+            *caretAt = v->selectionStart;
     }
-    const QString name = QStringLiteral("Deleted");
-    host->ShowStatusMessage(RFile::FormatSizeText(&name, total, 0));
-    return 0;
+    if (lastRow)
+        *lastRow = text ? lineIndex->GetRowStart(lastLine, lastWrap) : lastLine * bpl;
+    return total;
 }
 
 Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
@@ -357,8 +380,8 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
     Rint64 firstLine = 0, lastLine = -1;
     int firstWrap = 0, lastWrap = 0;
     if (v->IsColumnSelection())
-        GetColumnBandRows(v->columnSelectionStart, v->columnSelectionWidth, &firstLine, &firstWrap,
-                          &lastLine, &lastWrap);
+        GetColumnBandRows(v, v->columnSelectionStart, v->columnSelectionWidth, &firstLine,
+                          &firstWrap, &lastLine, &lastWrap);
     Rint64 line = 0, row = 0;
     if (text) {
         // The view's rule: the end of the document belongs to the last row.
@@ -375,8 +398,8 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
         lastWrap = int(row);
     }
     Rint64 lastEnd = -1;
-    const Rint64 written = InsertColumnRows(position, length, sourceFile, sourceBytes, repeat, x,
-                                            width, line, int(row), lastLine, lastWrap, &lastEnd);
+    const Rint64 written = InsertColumnRows(v, position, length, sourceFile, sourceBytes, repeat,
+                                            x, width, line, int(row), lastLine, lastWrap, &lastEnd);
     if (written < 0 || !select)
         return written;
 
@@ -401,12 +424,11 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
     return written;
 }
 
-Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *sourceFile,
-                                   const uchar *sourceBytes, bool repeat, double x, double width,
-                                   Rint64 line, int wrap, Rint64 lastLine, int lastWrap,
-                                   Rint64 *lastEnd)
+Rint64 TFormEdit::InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length,
+                                   RFile *sourceFile, const uchar *sourceBytes, bool repeat,
+                                   double x, double width, Rint64 line, int wrap, Rint64 lastLine,
+                                   int lastWrap, Rint64 *lastEnd)
 {
-    REditOrvo *v = CurrentView();
     RFile *doc = GetFile();
     RPageHost *host = RPageHost::Get();
     if (!doc || length < 0 || (!sourceFile && !sourceBytes))
@@ -519,7 +541,7 @@ Rint64 TFormEdit::InsertColumnRows(Rint64 position, Rint64 length, RFile *source
     const std::vector<uint8_t> filler = ColumnFiller(v);
     const Rint64 fillerBytes = Rint64(filler.size());
     std::vector<uint8_t> run;
-    const int charBytes = GetCharWidth();
+    const int charBytes = v->bytesPerChar == 2 ? 2 : 1;
     const double cell = std::max(v->charWidth, 1.0);
 
     const Rint64 steps =
@@ -638,7 +660,7 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
     Rint64 firstLine = 0, lastLine = 0;
     int firstWrap = 0, lastWrap = 0;
     if (v->IsColumnSelection() &&
-        GetColumnBandRows(x, width, &firstLine, &firstWrap, &lastLine, &lastWrap)) {
+        GetColumnBandRows(v, x, width, &firstLine, &firstWrap, &lastLine, &lastWrap)) {
         uint8_t newLine[8] = {};
         int newLineLength = 0;
         if (text)

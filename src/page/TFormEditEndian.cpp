@@ -49,6 +49,7 @@ void TFormEdit::SetByteOrderMarkLength(int length)
     bomLength = length;
     for (REditOrvo *v : {SplitView(), MainView()})
         v->SetBomLength(length);
+    UpdateViewState();
     if (IsCurrentPage())
         RPageHost::Get()->UpdateStatusBarCharSet(this);
 }

@@ -1,14 +1,12 @@
 // Typing, Delete, Delete Word and Tab from the editor views: the page
-// writes the edit a view made of a typed key (and makes the deletes), and
-// the document records the undo step and notifies the pages.
+// writes the edit a view made of a typed or delete key, and the document
+// records the undo step and notifies the pages.
 #include "page/TFormEdit.h"
 
 #include "base/text/RCharSetIds.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "document/RFile.h"
-#include "document/RLineIndex.h"
-#include "editor/REditLineFeed.h"
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
@@ -16,9 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// Room for the indent Backspace takes back.
-constexpr int kKeyBufferSize = 256;
 
 const QString kDeletedName = QStringLiteral("Deleted");
 const QString kInsertedName = QStringLiteral("Inserted");
@@ -107,88 +102,57 @@ REditEditResult TFormEdit::EditorTypeBytes(const REditTypedEdit &edit)
     return REditEditResult::Done;
 }
 
-void TFormEdit::EditorDelete(int undoMode, int unindent)
+REditEditResult TFormEdit::EditorDeleteBytes(REditOrvo &view, const REditDeleteEdit &edit,
+                                             Rint64 &caret)
 {
+    using Kind = REditDeleteEdit::Kind;
     if (!m_file || m_file->IsEditBlocked(0))
-        return;
+        return REditEditResult::Refused;
     RPageHost *host = RPageHost::Get();
     const bool text = IsTextMode();
-    if (!text && !host->IsInsertMode(true) && !(gConfig && gConfig->AllowDeleteOverwrite)) {
+    if (edit.kind != Kind::Word && !text && !host->IsInsertMode(true) &&
+        !(gConfig && gConfig->AllowDeleteOverwrite)) {
         host->ShowStatusWarning(QStringLiteral("Delete not allowed in overwrite mode."));
-        return;
+        return REditEditResult::Refused;
     }
     if (!m_file->CanDeleteBytes(0))
-        return;
-    REditOrvo *view = currentView;
-    if (view->IsColumnSelection()) {
-        EditorDeleteColumns(view->columnSelectionStart, view->columnSelectionWidth, undoMode, 1);
-        return;
-    }
-    const Rint64 caret = view->caretPos;
-    const bool selected = view->selectionLength >= 1;
-    Rint64 start = caret, length = 0;
-    if (selected) {
-        start = view->selectionStart;
-        length = view->selectionLength;
-    } else if (text) {
-        if (unindent) {
-            uchar unused[kKeyBufferSize];
-            int back = 0;
-            if (view->ComputeIndent(caret, unused, 0, &back, kKeyBufferSize, true, false) &&
-                back > 0) {
-                start = caret - back;
-                length = back;
-            }
-        } else {
-            Rint64 s = 0, n = 0;
-            if (view->GetCharacterAt(caret, &s, &n)) {
-                start = s;
-                length = n;
-            }
-        }
-    } else {
-        length = view->IsTwoByteUnit(-1) ? 2 : 1;
-    }
-    if (text && !selected) {
-        Rint64 lfStart = 0, lfLength = 0;
-        if (IsInsideLinefeed(lineIndex.get(), start, &lfStart, &lfLength)) {
-            start = lfStart;
-            length = lfLength;
-        }
-    }
-    if (start >= m_file->Size() || length <= 0)
-        return;
-    MoveCaretWithHistory(start, 2, 0);
-    if (selected)
-        SetSelection(start, 0, 0);
-    const Rint64 deleted = m_file->DeleteBytes(start, length, undoMode);
-    if (deleted > 0 && (!text || deleted > GetCharWidth()))
+        return REditEditResult::Refused;
+    if (edit.kind == Kind::Columns) {
+        Rint64 at = 0;
+        const Rint64 deleted = DeleteColumnBand(&view, view.columnSelectionStart,
+                                                view.columnSelectionWidth, edit.undo, &at, nullptr);
+        if (deleted < 0)
+            return REditEditResult::Refused;
+        // The caret goes from where it was to the band's first row.
+        host->AddNavigationEntry(this, view.caretPos, 0);
+        caret = std::clamp<Rint64>(at, 0, m_file->Size());
+        host->AddNavigationEntry(this, caret, 0);
         host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
-    if (text && wordWrap)
-        view->UpdateCaretX(true);
+        return REditEditResult::Done;
+    }
+    if (edit.pos < 0 || edit.pos >= m_file->Size() || edit.length <= 0)
+        return REditEditResult::Refused;
+    host->AddNavigationEntry(this, edit.caret, 0);
+    host->AddNavigationEntry(this, edit.pos, 0);
+    const Rint64 deleted = m_file->DeleteBytes(edit.pos, edit.length, edit.undo);
+    // A single character deleted in text says nothing.
+    const int charWidth = view.bytesPerChar == 2 ? 2 : 1;
+    if (edit.kind == Kind::Word || (deleted > 0 && (!text || deleted > charWidth)))
+        host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
+    caret = edit.pos;
+    return REditEditResult::Done;
+}
+
+void TFormEdit::EditorDelete(int undoMode)
+{
+    if (currentView)
+        currentView->DeleteAtCaret(undoMode, false);
 }
 
 void TFormEdit::EditorDeleteWord(int forward)
 {
-    REditOrvo *view = currentView;
-    if (!IsTextMode() || view->IsColumnSelection() || view->selectionLength >= 1) {
-        EditorDelete(1, 0);
-        return;
-    }
-    if (!m_file || m_file->IsEditBlocked(0) || !m_file->CanDeleteBytes(0))
-        return;
-    const Rint64 caret = view->caretPos;
-    const Rint64 boundary = view->FindWordBoundary(caret, forward ? 1 : -1);
-    const Rint64 start = std::min(caret, boundary);
-    const Rint64 length = std::max(caret, boundary) - start;
-    if (length <= 0 || start >= m_file->Size())
-        return;
-    MoveCaretWithHistory(start, 2, 0);
-    SetSelection(start, 0, 0);
-    const Rint64 deleted = m_file->DeleteBytes(start, length, 1);
-    RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
-    if (wordWrap)
-        view->UpdateCaretX(true);
+    if (currentView)
+        currentView->DeleteWord(forward ? 1 : -1);
 }
 
 void TFormEdit::EditorProcessTab(int backwards)

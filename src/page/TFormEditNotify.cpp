@@ -39,6 +39,9 @@ constexpr uint32_t kReplaceHighlightRules = RMovingRanges::EndGrowsOnInsert;
 // A selection mark stays on an insert at it and is lost when the bytes on
 // both sides of it go.
 constexpr uint32_t kSelectionMarkRules = RMovingRanges::RemoveWhenTouched;
+// The search origin stays on an insert at it, like a caret the typing did
+// not come from; a delete cuts it.
+constexpr uint32_t kSearchOriginRules = 0;
 // The remembered selection takes bytes inserted at its start, not at its
 // end; the remembered caret stays on an insert at it. A delete cuts both.
 constexpr uint32_t kRememberedRules = 0;
@@ -187,8 +190,17 @@ int TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
         });
     if (highlightGone)
         emit onInvalidateAll(1);
-    if (bookmarksChanged)
+    if (bookmarksChanged & 2)
         RunOnPageThread([this] { RebuildBookmarkColors(); });
+    else if (bookmarksChanged)
+        // Moved only: the rows follow when they are read; the colours and
+        // the panel show the new places now.
+        RunOnPageThread([this] {
+            UpdateBookmarkColors();
+            SetColorsDirty(true);
+            RefreshSharedBookmarkViews();
+            RPageHost::Get()->RefreshBookmarksIfVisible(this);
+        });
     if (breakpointsChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->RefreshBreakpoints(this); });
@@ -374,6 +386,19 @@ void TFormEdit::SetSelectionMark(int end, Rint64 position)
 {
     RMovingRanges::Id &id = selectionMarks[end ? 1 : 0];
     id = PlacePagePosition(id, position, position, kSelectionMarkRules);
+}
+
+// ---- search origin
+
+Rint64 TFormEdit::GetSearchOrigin() const
+{
+    const Rint64 origin = PagePosition(searchOriginId).start;
+    return origin >= 0 ? origin : GetCursorPosition();
+}
+
+void TFormEdit::SetSearchOrigin(Rint64 pos)
+{
+    searchOriginId = PlacePagePosition(searchOriginId, pos, pos, kSearchOriginRules);
 }
 
 // ---- the page's own moving positions

@@ -332,11 +332,17 @@ void TFormEdit::NotifySyntaxEdit(RChangeKind kind, Rint64 position, Rint64 lengt
     // ranges are re-edited as the tree is until its next parse refreshes
     // them.
     std::shared_lock<std::shared_mutex> syntaxLock(*locks[0]);
-    if (parseState)
+    std::shared_lock<std::shared_mutex> definitionsLock(*locks[1]);
+    // The trees and the ranges move in one step under the blocks' mutex,
+    // which a refresh holds while it scans: it never reads a tree an edit
+    // moved with ranges the edit has not moved yet.
+    std::unique_lock<std::recursive_mutex> blocks;
+    if (parseState) {
+        blocks = std::unique_lock<std::recursive_mutex>(parseState->BlocksMutex);
         parseState->OnEdit(kind, position, length, 0);
+    }
     if (highlightState)
         highlightState->OnEdit(kind, position, length);
-    std::shared_lock<std::shared_mutex> definitionsLock(*locks[1]);
     if (definitionState)
         definitionState->OnEdit(kind, position, length);
 }
@@ -380,7 +386,7 @@ void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
 
 // ---- queries
 
-int TFormEdit::GetSyntaxTreeText(QString *out, int first, int second)
+int TFormEdit::GetSyntaxTreeText(QString *out, Rint64 first, Rint64 second)
 {
     // first, second: the range to dump (second 0: to the end).
     std::shared_lock<std::shared_mutex> lock(*locks[0]);
@@ -390,10 +396,10 @@ int TFormEdit::GetSyntaxTreeText(QString *out, int first, int second)
     if (!dir.isValid())
         return -1;
     const QString path = dir.filePath(QStringLiteral("tree.txt"));
-    if (parseState->GetBlockCount() == 0)
-        parseState->GetBlock(first, second);
     // The dump takes a start and a length.
-    const Rint64 length = second > first ? Rint64(second) - first : 0;
+    const Rint64 length = second > first ? second - first : 0;
+    if (parseState->GetBlockCount() == 0)
+        parseState->GetBlock(first, length);
     if (parseState->DumpTree(path, first, length) != 0)
         return -1;
     QFile file(path);

@@ -265,6 +265,13 @@ int64_t DeviceSize(int fd)
     return int64_t(size);
 }
 
+std::string DevicePath(const std::string &device)
+{
+    if (device.compare(0, 5, "/dev/") != 0)
+        return device;
+    return CurrentRoots().dev + device.substr(4);
+}
+
 std::vector<Mount> Mounts()
 {
     std::vector<Mount> mounts;
@@ -303,7 +310,7 @@ std::vector<Mount> Mounts()
             continue;
         if (m.device.compare(0, 5, "/dev/") != 0 || m.device.find("/../") != std::string::npos)
             continue;
-        m.devicePath = roots.dev + m.device.substr(4);
+        m.devicePath = DevicePath(m.device);
         mounts.push_back(m);
     }
     std::free(line);

@@ -42,6 +42,9 @@ struct Mount
 // The volumes: mounts whose source is a device under the device folder and
 // whose file system needs one. Nothing of a mount is queried to list it.
 std::vector<Mount> Mounts();
+// Where a device the mount table names ("/dev/sdb1") is opened: under the
+// device folder; other names are returned unchanged.
+std::string DevicePath(const std::string &device);
 
 // Bytes per sector that sysfs gives for a device name ("sdb", "sdb1": a
 // partition takes its disk's); 0 when unknown.

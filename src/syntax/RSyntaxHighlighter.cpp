@@ -12,6 +12,10 @@
 
 namespace {
 
+// The pending rescan takes bytes inserted at either end; a delete only cuts
+// it, and an emptied one waits for nothing.
+constexpr uint32_t kPendingRules = RMovingRanges::EndGrowsOnInsert | RMovingRanges::EmptyStaysEmpty;
+
 // Index of the range with the greatest Offset not above p; -1 when none.
 int RangeIndexAtOrBefore(const std::vector<RSyntaxRange *> &list, Rint64 p)
 {
@@ -82,7 +86,10 @@ void DeleteFromLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
 
 } // namespace
 
-RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint) : m_repaint(std::move(repaint)) {}
+RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint)
+    : m_repaint(std::move(repaint)), m_pendingId(m_pending.AddRange(0, 0, kPendingRules))
+{
+}
 
 RSyntaxHighlighter::~RSyntaxHighlighter()
 {
@@ -102,28 +109,26 @@ void RSyntaxHighlighter::Clear()
 {
     RWriteLocker lock(&Lock);
     FreeRangeList(Ranges);
-    DirtyStart = DirtyEnd = 0;
+    m_pending.Set(m_pendingId, 0, 0);
 }
 
 void RSyntaxHighlighter::WidenDirty(Rint64 s, Rint64 e)
 {
-    if (DirtyStart >= DirtyEnd) {
-        DirtyStart = s;
-        DirtyEnd = e;
-    } else {
-        DirtyStart = std::min(DirtyStart, s);
-        DirtyEnd = std::max(DirtyEnd, e);
-    }
+    const RMovingRanges::Range d = m_pending.Get(m_pendingId);
+    if (d.start >= d.end)
+        m_pending.Set(m_pendingId, s, e);
+    else
+        m_pending.Set(m_pendingId, std::min(d.start, s), std::max(d.end, e));
 }
 
 void RSyntaxHighlighter::WidenRepaint(Rint64 s, Rint64 e)
 {
-    if (RepaintStart >= RepaintEnd) {
-        RepaintStart = s;
-        RepaintEnd = e;
+    if (m_repaintStart >= m_repaintEnd) {
+        m_repaintStart = s;
+        m_repaintEnd = e;
     } else {
-        RepaintStart = std::min(RepaintStart, s);
-        RepaintEnd = std::max(RepaintEnd, e);
+        m_repaintStart = std::min(m_repaintStart, s);
+        m_repaintEnd = std::max(m_repaintEnd, e);
     }
 }
 
@@ -133,18 +138,27 @@ void RSyntaxHighlighter::MarkDirty(Rint64 start, Rint64 end)
     WidenDirty(start, end);
 }
 
+RMovingRanges::Range RSyntaxHighlighter::Pending() const
+{
+    RReadLocker lock(&Lock);
+    return m_pending.Get(m_pendingId);
+}
+
 void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
 {
     if (!state || !query || !query->Query)
         return;
     for (int pass = 0; pass < 2; ++pass) {
-        Rint64 a = 0;
-        Rint64 b = 0;
+        // The generation first: an edit after it, which moves the range too,
+        // makes the scan's result go.
+        int32_t generation = 0;
         {
             RReadLocker lock(&Lock);
-            a = DirtyStart;
-            b = DirtyEnd;
+            generation = Generation;
         }
+        const RMovingRanges::Range pending = Pending();
+        const Rint64 a = pending.start;
+        const Rint64 b = pending.end;
         if (a >= b)
             return;
         std::lock_guard<std::recursive_mutex> guard(state->BlocksMutex);
@@ -152,20 +166,15 @@ void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
         RSyntaxBlock *block = state->GetBlockAt(index);
         if (!block || b < block->Start.load())
             return;
-        ScanBlock(state, index, query, a, b);
+        ScanBlock(state, index, query, a, b, generation);
     }
 }
 
 void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex, RSyntaxQuery *query,
-                                   Rint64 a, Rint64 b)
+                                   Rint64 a, Rint64 b, int32_t generation)
 {
     // The caller holds the state's block mutex, so the block stays.
     RSyntaxBlock *block = state->GetBlockAt(blockIndex);
-    int32_t generation = 0;
-    {
-        RReadLocker lock(&Lock);
-        generation = Generation;
-    }
     std::vector<RSyntaxRange *> top;
     {
         RReadLocker blockLock(&block->Lock);
@@ -228,12 +237,15 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex, RSy
             FreeRangeList(top);
             return;
         }
-        DirtyStart = DirtyEnd = 0;
-        RepaintStart = RepaintEnd = 0;
+        // A range asked for meanwhile stays pending with what was scanned.
+        const RMovingRanges::Range now = m_pending.Get(m_pendingId);
+        if (now.start == a && now.end == b)
+            m_pending.Set(m_pendingId, 0, 0);
+        m_repaintStart = m_repaintEnd = 0;
         Merge(Ranges, top, nullptr, 0, a, b);
         FreeRangeList(top);
-        repaintStart = RepaintStart;
-        repaintEnd = RepaintEnd;
+        repaintStart = m_repaintStart;
+        repaintEnd = m_repaintEnd;
         ++Generation;
     }
     if (repaintEnd > repaintStart && m_repaint)
@@ -297,10 +309,13 @@ void RSyntaxHighlighter::OnEdit(RChangeKind kind, Rint64 start, Rint64 length)
         return;
     RWriteLocker lock(&Lock);
     ++Generation;
-    if (kind == RChangeKind::Insert)
+    if (kind == RChangeKind::Insert) {
         InsertIntoLevel(Ranges, start, length);
-    else
+        m_pending.ShiftForInsert(start, length);
+    } else {
         DeleteFromLevel(Ranges, start, length);
+        m_pending.ShiftForDelete(start, length);
+    }
 }
 
 int RSyntaxHighlighter::GetFoldColumns(Rint64 position, uint16_t *columns, int capacity,

@@ -3,6 +3,7 @@
 // names): refreshed in a symbols thread over what the last parse changed,
 // and shifted, cut and trimmed at once on every edit.
 #include "document/RChangeKind.h"
+#include "document/RMovingRanges.h"
 #include "base/Types.h"
 
 #include "base/threads/RReadWriteLock.h"
@@ -47,7 +48,11 @@ public:
     RSyntaxHighlighter &operator=(const RSyntaxHighlighter &) = delete;
 
     void Clear();
+    // Asks for a rescan of [start, end) at the next Update; the range moves
+    // with the edits that come before it.
     void MarkDirty(Rint64 start, Rint64 end);
+    // What waits for a rescan; empty when nothing does.
+    RMovingRanges::Range Pending() const;
     void Update(RSyntaxParseState *state, RSyntaxQuery *query);
     void OnEdit(RChangeKind kind, Rint64 start, Rint64 length);
     int GetFoldColumns(Rint64 position, uint16_t *columns, int capacity, const IndentFn &indent);
@@ -59,19 +64,24 @@ public:
 
     int32_t Generation = 0;
     std::vector<RSyntaxRange *> Ranges;
-    Rint64 DirtyStart = 0;
-    Rint64 DirtyEnd = 0;
     mutable RReadWriteLock Lock;
-    Rint64 RepaintStart = 0;
-    Rint64 RepaintEnd = 0;
 
 private:
+    // generation: the one [a, b) was read with.
     void ScanBlock(RSyntaxParseState *state, int blockIndex, RSyntaxQuery *query, Rint64 a,
-                   Rint64 b);
+                   Rint64 b, int32_t generation);
     void Merge(std::vector<RSyntaxRange *> &existing, std::vector<RSyntaxRange *> &added,
                RSyntaxRange *parent, Rint64 base, Rint64 a, Rint64 b);
     void WidenRepaint(Rint64 s, Rint64 e);
     void WidenDirty(Rint64 s, Rint64 e);
 
     RepaintFn m_repaint;
+    // Filled by a merge and taken in the same locked step.
+    Rint64 m_repaintStart = 0;
+    Rint64 m_repaintEnd = 0;
+    // The range waiting for a rescan, moved by OnEdit with the ranges and
+    // the tree (not by the document, which moves before the tree does);
+    // under Lock.
+    RMovingRanges m_pending;
+    RMovingRanges::Id m_pendingId = -1;
 };

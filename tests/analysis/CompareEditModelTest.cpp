@@ -6,6 +6,8 @@
 #include "analysis/RFileByteSource.h"
 #include "document/RFile.h"
 
+#include "../document/MovingRangesModel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,6 +241,30 @@ class EditRun
 public:
     explicit EditRun(uint32_t seed) : rng(seed)
     {
+        // The comparison hears each change as the page hands it on; no undo.
+        edit.weights[movingmodel::RandomEdit::Replace] = 2;
+        edit.weights[movingmodel::RandomEdit::Delete] = 3;
+        edit.weights[movingmodel::RandomEdit::Undo] = 0;
+        edit.weights[movingmodel::RandomEdit::Redo] = 0;
+        edit.minSize = 200;
+        edit.undoMode = RFile::UndoNone;
+        edit.bytes = [this](Rint64 n) {
+            QByteArray b(int(n), '\0');
+            std::fill(b.begin(), b.end(), char(rng() % 4));
+            return b;
+        };
+        edit.changed = [this](RChangeKind kind, Rint64 p, Rint64 n) {
+            if (kind == RFile::ChangeInsert) {
+                compare->OnInsert(p, n, side, nullptr, nullptr);
+                model.InsertBytes(p, n, side);
+            } else if (kind == RFile::ChangeDelete) {
+                compare->OnDelete(p, n, side, nullptr, nullptr);
+                model.DeleteBytes(p, n, side);
+            } else {
+                compare->OnOverwrite(p, n, side, nullptr, nullptr);
+                model.Overwrite(p, n, side);
+            }
+        };
         std::vector<uint8_t> a(3000);
         for (uint8_t &c : a)
             c = uint8_t(rng() % 4);
@@ -273,38 +299,8 @@ public:
 
     void Edit()
     {
-        const int side = int(rng() % 2);
-        RFile *doc = docs[side].get();
-        const Rint64 size = doc->Size();
-        const int what = int(rng() % 10);
-        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
-        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 200 : 4));
-        std::vector<uint8_t> bytes(size_t(std::max<Rint64>(n, 8)), uint8_t(rng() % 4));
-        if (what < 4 || size < 200) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
-            compare->OnInsert(p, n, side, nullptr, nullptr);
-            model.InsertBytes(p, n, side);
-        } else if (what < 7 && p < size) {
-            const Rint64 k = std::min(n, size - p);
-            ASSERT_EQ(doc->DeleteBytes(p, k, RFile::UndoNone), k);
-            compare->OnDelete(p, k, side, nullptr, nullptr);
-            model.DeleteBytes(p, k, side);
-        } else if (what < 9 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            const Rint64 k = std::min(n, size - p);
-            const Rint64 n2 = 1 + Rint64(rng() % 6);
-            ASSERT_EQ(doc->DeleteBytes(p, k, RFile::UndoNone), k);
-            compare->OnDelete(p, k, side, nullptr, nullptr);
-            model.DeleteBytes(p, k, side);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.data(), -1, RFile::UndoNone), n2);
-            compare->OnInsert(p, n2, side, nullptr, nullptr);
-            model.InsertBytes(p, n2, side);
-        } else if (p + n <= size) {
-            // An overwrite moves nothing; the matches it reached change.
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
-            compare->OnOverwrite(p, n, side, nullptr, nullptr);
-            model.Overwrite(p, n, side);
-        }
+        side = int(rng() % 2);
+        edit.Step(docs[side].get(), rng);
     }
 
     void Check(int step)
@@ -337,6 +333,8 @@ public:
     }
 
     std::mt19937 rng;
+    movingmodel::RandomEdit edit;
+    int side = 0; // the document the step edits
     std::unique_ptr<RFile> docs[2];
     std::unique_ptr<RCompare> compare;
     Plain model;
@@ -347,26 +345,18 @@ public:
 TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
 {
     EditRun run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        if (step % 5000 == 4999) {
-            run.Recompare();
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-        if (step % 5000 == 2499) {
-            // Let go of a side and followed again: its starts are registered
-            // anew from the records' fields.
-            const int side = int(run.rng() % 2);
-            run.compare->Untrack(side);
-            run.compare->TrackDocument(side, run.docs[side].get());
-        }
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+    movingmodel::RunSteps(100000, {[&](int step) {
+                                       if (step % 5000 == 4999)
+                                           run.Recompare();
+                                       if (step % 5000 == 2499) {
+                                           // Let go of a side and followed again: its starts
+                                           // are registered anew from the records' fields.
+                                           const int side = int(run.rng() % 2);
+                                           run.compare->Untrack(side);
+                                           run.compare->TrackDocument(side, run.docs[side].get());
+                                       }
+                                   },
+                                   [&](int) { run.Edit(); }, [&](int step) { run.Check(step); }});
 }
 
 TEST(CompareEditModel, EditsOutsideTheComparedStretchOnlyMoveIt)

@@ -28,6 +28,6 @@ inline std::vector<RFold> FoldsOf(const RSyntaxHighlighter &highlighter)
 // Whether a part of the document still waits for its ranges.
 inline bool FoldsPending(const RSyntaxHighlighter &highlighter)
 {
-    RReadLocker lock(&highlighter.Lock);
-    return highlighter.DirtyStart < highlighter.DirtyEnd;
+    const RMovingRanges::Range pending = highlighter.Pending();
+    return pending.start < pending.end;
 }

@@ -230,6 +230,21 @@ public:
         std::vector<uint8_t> bytes(4096, 'a');
         doc->InsertBytes(0, Rint64(bytes.size()), bytes.data(), -1, RFile::UndoNone);
         set = doc->AddMovingRanges();
+        // No undo; an overwrite moves nothing.
+        edit.weights[RandomEdit::Undo] = 0;
+        edit.weights[RandomEdit::Redo] = 0;
+        edit.minSize = 512;
+        edit.longest = 300;
+        edit.undoMode = RFile::UndoNone;
+        edit.changed = [this](RChangeKind kind, Rint64 p, Rint64 n) {
+            for (ModelEntry &m : model)
+                if (m.used && m.alive) {
+                    if (kind == RFile::ChangeInsert)
+                        ModelInsert(m, p, n);
+                    else if (kind == RFile::ChangeDelete)
+                        ModelDelete(m, p, n);
+                }
+        };
     }
 
     uint32_t RandomRules()
@@ -306,41 +321,7 @@ public:
         }
     }
 
-    void Edit()
-    {
-        const Rint64 size = doc->Size();
-        const int what = int(rng() % 10);
-        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
-        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 300 : 4));
-        std::vector<uint8_t> bytes(size_t(n), 'b');
-        if (what < 4 || size < 512) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
-            for (ModelEntry &m : model)
-                if (m.used && m.alive)
-                    ModelInsert(m, p, n);
-        } else if (what < 8 && p < size) {
-            const Rint64 k = std::min(n, size - p);
-            ASSERT_EQ(doc->DeleteBytes(p, n, RFile::UndoNone), k);
-            for (ModelEntry &m : model)
-                if (m.used && m.alive)
-                    ModelDelete(m, p, k);
-        } else if (what == 8 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            const Rint64 k = std::min(n, size - p);
-            const Rint64 n2 = 1 + Rint64(rng() % 6);
-            ASSERT_EQ(doc->DeleteBytes(p, k, RFile::UndoNone), k);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.data(), -1, RFile::UndoNone), n2);
-            for (ModelEntry &m : model)
-                if (m.used && m.alive) {
-                    ModelDelete(m, p, k);
-                    if (m.alive)
-                        ModelInsert(m, p, n2);
-                }
-        } else if (p + n <= size) {
-            // An overwrite moves nothing.
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.data(), -1, RFile::UndoNone), n);
-        }
-    }
+    void Edit() { edit.Step(doc.get(), rng); }
 
     void Churn()
     {
@@ -412,6 +393,7 @@ public:
     }
 
     std::mt19937 rng;
+    RandomEdit edit;
     std::unique_ptr<RFile> doc;
     M *set = nullptr;
     std::vector<ModelEntry> model;
@@ -422,15 +404,8 @@ TEST(MovingRanges, RandomEditsOfADocumentMatchThePlainModel)
     RandomEdits run(20261216);
     for (int i = 0; i < 2000; ++i)
         run.AddOne();
-    for (int step = 0; step < 100000; ++step) {
-        run.Edit();
-        run.Churn();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+    RunSteps(100000, {[&](int) { run.Edit(); }, [&](int) { run.Churn(); },
+                      [&](int step) { run.Check(step); }});
 }
 
 TEST(MovingRanges, UndoAndRedoAndInsertedFilesMoveThemToo)

@@ -47,7 +47,6 @@ public:
         int made = 0;
         made += bool(connect(v, &REditOrvo::OnCursorMove, this, &P::EditorCursorMove, unique));
         made += bool(connect(v, &REditOrvo::OnSelect, this, &P::EditorSelect, unique));
-        made += bool(connect(v, &REditOrvo::OnDelete, this, &P::EditorDelete, unique));
         made += bool(connect(v, &REditOrvo::OnFocus, this, &P::EditorFocus, unique));
         made += bool(connect(v, &REditOrvo::OnSynchronize, this, &P::EditorSynchronize, unique));
         made += bool(connect(v, &REditOrvo::OnMiddleClick, this, &P::EditorMiddleClick, unique));
@@ -84,6 +83,11 @@ public:
         calls << "EditorTypeBytes";
         return REditEditResult::Refused;
     }
+    REditEditResult EditorDeleteBytes(REditOrvo &, const REditDeleteEdit &, Rint64 &) override
+    {
+        calls << "EditorDeleteBytes";
+        return REditEditResult::Refused;
+    }
     void EditorGetHighlightVariable(Rint64, int, Rint64 &, Rint64 &, int, Rint64 &, Rint64 &,
                                     RListUInt64 *) override
     {
@@ -110,7 +114,6 @@ public:
 public slots:
     void EditorCursorMove() { calls << "EditorCursorMove"; }
     void EditorSelect(int) { calls << "EditorSelect"; }
-    void EditorDelete(int, int) { calls << "EditorDelete"; }
     void EditorFocus(Qt::FocusReason) { calls << "EditorFocus"; }
     void EditorSynchronize(Rint64, Rint64, int) { calls << "EditorSynchronize"; }
     void EditorMiddleClick(const QPoint &) { calls << "EditorMiddleClick"; }

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in page that edits: it carries out the view's edit requests
+// A test page that edits: it carries out the view's edit requests
 // (typed values, deletions, input-method removals and insertions) on a
 // document, follows them with the view's caret, selection, line index and
 // highlights, and can refuse requests to show what the view does then.
@@ -21,7 +21,6 @@ public:
     {
         doc = MakeDoc(bytes);
         SetDocument(doc.get());
-        QObject::connect(view, &REditOrvo::OnDelete, this, &EditPage::Delete);
         QObject::connect(view, &REditOrvo::OnInvalidateRange, view,
                          [view](qlonglong b1, qlonglong b2) { view->InvalidateRange(b1, b2); });
     }
@@ -109,20 +108,15 @@ private:
         }
         return REditEditResult::Done;
     }
-    void Delete(int undo, int autoIndent)
+    REditEditResult EditorDeleteBytes(REditOrvo &, const REditDeleteEdit &edit,
+                                      Rint64 &caret) override
     {
-        (void)autoIndent;
-        Rint64 pos = m_view->selectionStart, size = m_view->selectionLength;
-        if (size == 0) {
-            pos = m_view->caretPos;
-            Rint64 s = 0;
-            if (!m_view->GetCharacterAt(pos, &s, &size))
-                size = 1;
-            size = std::min(size, doc->Size() - pos);
-        }
-        if (Refuse('D', pos, size, undo) || size <= 0)
-            return;
-        RemoveBytes(pos, size, undo);
+        const Rint64 size = std::min(edit.length, doc->Size() - edit.pos);
+        if (Refuse('D', edit.pos, size, edit.undo) || size <= 0)
+            return REditEditResult::Refused;
+        RemoveBytes(edit.pos, size, edit.undo);
+        caret = edit.pos;
+        return REditEditResult::Done;
     }
     void EditorInputMethodEditRemove(Rint64 pos, Rint64 size, int undo, bool &cancel) override
     {

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in page for the editor view tests: bytes from a document or a
+// A test page for the editor view tests: bytes from a document or a
 // memory buffer, every request for them recorded, answers for hints,
 // variables and braces a test sets, and fixed font advances.
 #include "document/RFile.h"

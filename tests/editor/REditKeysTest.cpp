@@ -242,7 +242,14 @@ TEST_F(EditKeys, PagesAndLineScrolling)
 TEST_F(EditKeys, DeleteKeysAskThePage)
 {
     EditView v(QByteArray("abcdef"));
-    QSignalSpy deletes(v.view.get(), &REditOrvo::OnDelete);
+    // The delete requests the page answered.
+    auto deletes = [&] {
+        std::vector<EditPage::Request> out;
+        for (const EditPage::Request &r : v.page->log)
+            if (r.kind == 'D')
+                out.push_back(r);
+        return out;
+    };
     v->SwitchCaretArea();
     v->SetCursorPosition(2, 0, 0, 1, 1, 1);
     v.Key(Qt::Key_Delete);
@@ -250,12 +257,12 @@ TEST_F(EditKeys, DeleteKeysAskThePage)
     v.Key(Qt::Key_Backspace);
     EXPECT_EQ(v.page->Bytes(), QByteArray("adef"));
     EXPECT_EQ(v->caretPos, 1);
-    ASSERT_EQ(deletes.count(), 2);
-    EXPECT_EQ(deletes.at(1).at(0).toInt(), 1);
+    ASSERT_EQ(deletes().size(), 2u);
+    EXPECT_EQ(deletes().at(1).undo, 1);
     // At the start: only with a selection.
     v->SetCursorPosition(0, 0, 0, 1, 1, 1);
     v.Key(Qt::Key_Backspace);
-    EXPECT_EQ(deletes.count(), 2);
+    EXPECT_EQ(deletes().size(), 2u);
     v->SetSelection(0, 2, 1, -1);
     v->SetCursorPosition(0, 0, 0, 1, 1, 1);
     v.Key(Qt::Key_Backspace);

@@ -101,7 +101,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     emit v->OnCursorMove();
     emit v->OnSelect(1);
     v->page->EditorTypeBytes(REditTypedEdit());
-    emit v->OnDelete(0, 0);
+    v->page->EditorDeleteBytes(*v, REditDeleteEdit(), a);
     emit v->OnFocus(Qt::MouseFocusReason);
     emit v->OnSynchronize(0, 1, 0);
     v->page->EditorGetHighlightVariable(0, 1, a, b, 1, c, d, nullptr);
@@ -122,7 +122,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     const QStringList pageSlots = {"EditorCursorMove",
                                    "EditorSelect",
                                    "EditorTypeBytes",
-                                   "EditorDelete",
+                                   "EditorDeleteBytes",
                                    "EditorFocus",
                                    "EditorSynchronize",
                                    "EditorGetHighlightVariable",

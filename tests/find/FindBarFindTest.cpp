@@ -25,6 +25,22 @@ protected:
             bytes += "abc" + gap;
         return Open(MakeFile(QStringLiteral("abc.txt"), bytes));
     }
+    // "xxabcxxabd" with the caret at 3 and the bar shown empty; find as you
+    // type has found "ab" at 7.
+    TFormEdit *TypeAbFromThree()
+    {
+        TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("xxabcxxabd")));
+        if (!page)
+            return nullptr;
+        page->SetSelection(3, 0, 1);
+        page->SetCursorPosition(3, 0, 0, 2, 1);
+        bar->ShowBar(0);
+        bar->EditFindValue->clear();
+        ClearStatusMessage();
+        QTest::keyClicks(bar->EditFindValue, QStringLiteral("ab"));
+        WaitForFind(page);
+        return page;
+    }
     void FindWithReturn(TFormEdit *page, const QString &value)
     {
         bar->ShowBar(0);
@@ -105,15 +121,8 @@ TEST_F(FindBarFindTest, NothingFoundColoursTheValueBox)
 
 TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
 {
-    TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("xxabcxxabd")));
+    TFormEdit *page = TypeAbFromThree();
     ASSERT_TRUE(page);
-    page->SetSelection(3, 0, 1);
-    page->SetCursorPosition(3, 0, 0, 2, 1);
-    bar->ShowBar(0);
-    bar->EditFindValue->clear();
-    ClearStatusMessage();
-    QTest::keyClicks(bar->EditFindValue, QStringLiteral("ab"));
-    WaitForFind(page);
     EXPECT_EQ(page->GetSelectionStart(), 7);
     EXPECT_EQ(page->GetSelectionSize(), 2);
     // Each character searches from the same place.
@@ -131,6 +140,26 @@ TEST_F(FindBarFindTest, FindAsYouTypeSearchesFromTheAnchor)
     QTest::keyClick(bar->EditFindValue, Qt::Key_Backspace);
     WaitForFind(page);
     EXPECT_EQ(page->GetCursorPosition(), 3);
+    EXPECT_EQ(page->GetSelectionSize(), 0);
+}
+
+// Bytes inserted before the place the typing started (by a script, or in
+// another window onto the document) move that place with its byte.
+TEST_F(FindBarFindTest, FindAsYouTypeKeepsItsAnchorOnItsByte)
+{
+    TFormEdit *page = TypeAbFromThree();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->GetSelectionStart(), 7);
+    ASSERT_GT(page->GetFile()->InsertBytes(0, 4, "yyyy", -1, RFile::UndoNone), 0);
+    // The next character searches from the same byte: past the "ab" there.
+    QTest::keyClick(bar->EditFindValue, Qt::Key_D);
+    WaitForFind(page);
+    EXPECT_EQ(page->GetSelectionStart(), 11);
+    // Emptied, the caret returns to the byte where the typing started.
+    bar->EditFindValue->selectAll();
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Backspace);
+    WaitForFind(page);
+    EXPECT_EQ(page->GetCursorPosition(), 7);
     EXPECT_EQ(page->GetSelectionSize(), 0);
 }
 

@@ -128,6 +128,33 @@ TEST_F(RunTest, BadArgumentsOrNoFileStopBeforeAnythingRuns)
     EXPECT_EQ(page->templateResults, nullptr) << "nothing compiled";
 }
 
+// On a text page whose document begins with a byte-order mark, a script's
+// search from 0 starts after the mark, as the find bar's does: the mark's
+// bytes are found only where they stand inside the text.
+TEST_F(RunTest, AScriptsFindOnATextPageSkipsTheByteOrderMark)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("marked.txt"), "\xEF\xBB\xBF" "ab\xEF\xBB\xBF" "cd"));
+    ASSERT_TRUE(page);
+    RFileInterface *utf8 = config.FindInterfaceByName(QStringLiteral("UTF-&8"));
+    ASSERT_TRUE(utf8);
+    ASSERT_EQ(w->SetPageInterface(page, utf8, false, false), 0);
+    ASSERT_TRUE(page->IsTextMode());
+    ASSERT_EQ(page->GetBOMLength(), 3);
+    const QString script = MakeFile(
+        QStringLiteral("find.1sc"),
+        "uchar m[3] = {0xEF, 0xBB, 0xBF};\n"
+        "int first = FindFirst(m);\n"
+        "TFindResults r = FindAll(m);\n"
+        "int replaced = ReplaceAll(m, \"<\");\n"
+        "Printf(\"first %d all %d at %d replaced %d\\n\", first, r.count, (int)r.start[0], replaced);\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("first 5 all 1 at 5 replaced 1")))
+        << output.toStdString();
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("\xEF\xBB\xBF" "ab<cd"));
+}
+
 TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
 {
     TFormEdit *page =

@@ -5,6 +5,7 @@
 
 #include "document/RUndoLog.h"
 #include "mainwindow/RMainWindowServices.h"
+#include "platform/RDrives.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,4 +347,58 @@ TEST_F(SaveTest, FileReplacedOrRemovedOnDiskIsWrittenWhole)
     w->ActionEditUndo->trigger();
     w->ActionEditUndo->trigger();
     EXPECT_EQ(Bytes(doc), beforeOverwrite);
+}
+
+// A volume mounted at "/mnt/x" (fixture system tables, a file as its
+// device): Save As suggests a plain file name in the start folder, not a
+// path through folders named after the mount point; the tab keeps the name.
+TEST_F(SaveTest, SaveAsOfAVolumeSuggestsAFileName)
+{
+    auto write = [this](const QString &rel, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(dir.filePath(rel)).absolutePath());
+        QFile f(dir.filePath(rel));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("sys/mountinfo"),
+                      "36 25 8:17 / /mnt/x rw,relatime shared:1 - ext4 /dev/vdx rw\n"));
+    ASSERT_TRUE(write(QStringLiteral("sys/filesystems"), "nodev\tproc\n\text4\n"));
+    ASSERT_TRUE(write(QStringLiteral("sys/sys/block/vdx/queue/logical_block_size"), "512\n"));
+    ASSERT_TRUE(write(QStringLiteral("sys/dev/vdx"), QByteArray(64 * 1024, 'V')));
+    RDrives::Roots roots;
+    roots.mountInfo = dir.filePath(QStringLiteral("sys/mountinfo")).toStdString();
+    roots.fileSystems = dir.filePath(QStringLiteral("sys/filesystems")).toStdString();
+    roots.sys = dir.filePath(QStringLiteral("sys/sys")).toStdString();
+    roots.dev = dir.filePath(QStringLiteral("sys/dev")).toStdString();
+    RDrives::SetRoots(roots);
+    RDrives::SetSpaceQuery([](const std::string &, RDrives::Space *space) {
+        space->blockSize = 4096;
+        space->totalBlocks = 16;
+        return true;
+    });
+    struct Restore
+    {
+        ~Restore()
+        {
+            RDrives::SetRoots(RDrives::Roots());
+            RDrives::SetSpaceQuery(nullptr);
+        }
+    } restore;
+
+    QString name = QStringLiteral("Drive /mnt/x:");
+    ASSERT_GE(w->OpenFile(true, name, nullptr, true), 0) << errors.join(QLatin1Char('\n')).toStdString();
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->GetFile()->Name(), name);
+    EXPECT_EQ(TabText(page), name);
+
+    SaveDialog dialog{QString()};
+    w->ActionFileSaveAs->trigger();
+    ASSERT_EQ(dialog.shown.size(), 1);
+    const orvotest::ShownFileDialog &seen = dialog.shown.first();
+    EXPECT_EQ(seen.title, QStringLiteral("Save As"));
+    ASSERT_EQ(seen.preselected.size(), 1);
+    const QFileInfo suggested(seen.preselected.first());
+    EXPECT_EQ(suggested.fileName(), QStringLiteral("Drive_mnt_x"));
+    EXPECT_EQ(suggested.absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(TabText(page), name);
 }

@@ -11,8 +11,11 @@
 #include "tools/TFormBeautify.h"
 #include "widgets/RDockHeader.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <atomic>
@@ -287,4 +290,53 @@ TEST_F(ToolsCommandsTest, OperationCommandsPlacedOnAToolbarDoTheirWork)
     click(w->ActionToolsOperations);
     EXPECT_TRUE(w->MenuOperations->isVisible());
     w->MenuOperations->close();
+}
+
+// Tools > Operations as a user reads it: every entry opens the operation
+// dialog on its own operation, says so with "...", and has a letter of its
+// own in the submenu.
+TEST_F(ToolsCommandsTest, OperationsEntriesOpenTheirDialogUnderDistinctLetters)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("ops.bin"), "abcd"));
+    ASSERT_TRUE(page);
+    w->UpdateAllActions(true);
+    QMap<QKeySequence, QString> owner;
+    QStringList clashes;
+    int entries = 0;
+    for (QAction *a : w->MenuOperations->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++entries;
+        const QString text = a->text();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << text.toStdString();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << text.toStdString();
+        if (owner.contains(key))
+            clashes << owner.value(key) + QStringLiteral(" and ") + text;
+        owner.insert(key, text);
+
+        // The dialog comes up naming the entry's operation ("Binary Or:" for
+        // "&Or..."); it is closed unused.
+        QString shown;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("LabelCurrent")))
+                shown = label->text();
+            dialog->reject();
+        });
+        poll.start();
+        a->trigger();
+        poll.stop();
+        QString name = text;
+        name.remove(QLatin1Char('&')).chop(3);
+        EXPECT_TRUE(shown.endsWith(QLatin1Char(':')) && shown.contains(name))
+            << text.toStdString() << " opened " << shown.toStdString();
+    }
+    EXPECT_EQ(entries, 20);
+    EXPECT_EQ(clashes.join(QLatin1Char('\n')).toStdString(), "");
 }

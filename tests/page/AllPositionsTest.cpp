@@ -4,6 +4,7 @@
 // ranges and the page's find hits, while random inserts, deletes, replaces,
 // overwrites, undos and redos reach the page as its document reports them. After every step each owner's positions are
 // held against one plain list of entries moved by the rule arithmetic.
+#include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
 #include "../document/MovingRangesModel.h"
@@ -12,7 +13,6 @@
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
 #include "config/records/RHighlight.h"
-#include "document/RUndoLog.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
@@ -23,9 +23,12 @@
 #include "syntax/RQueueThreads.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
@@ -67,6 +70,12 @@ public:
     {
         e = page.page.get();
         doc = page.doc.get();
+        edit.weights[RandomEdit::Delete] = 3;
+        edit.weights[RandomEdit::Undo] = 2;
+        edit.minSize = 3000;
+        edit.longest = 300;
+        edit.place = [this](Rint64) { return EditPosition(); };
+        edit.bytes = [this](Rint64 n) { return Text(rng, int(n)); };
         doc->AddView(&recorder);
         history.SetClock([this] { return now; });
         compile = std::make_unique<RCompile>();
@@ -83,6 +92,7 @@ public:
         rule.SetCustomColor(1, RColor(0x0000FF, 0x00FF00));
         rules.Append(&rule);
         e->MainView()->SetHighlightRules(&rules);
+        e->MainView()->highlightJobProbe = [this] { ++jobsRun; };
         page.Show();
         for (int i = 0; i < 2; ++i) {
             caret[i] = NewEntry(Owner::View, kCaret, 0, 0);
@@ -92,6 +102,7 @@ public:
     }
     ~AllRun()
     {
+        e->MainView()->highlightJobProbe = nullptr;
         e->MainView()->SetHighlightRules(nullptr);
         history.Clear();
         history.DetachPage(e);
@@ -167,24 +178,54 @@ public:
         v->ScheduleHighlightJobs();
         // The rows on screen always hold some: wait for them, then for a
         // repaint the events bring, which may search again.
-        const auto idle = [] {
-            RThreadHighlight *thread = RThreadHighlight::Get();
-            return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
-        };
         ASSERT_TRUE(QTest::qWaitFor([&] {
             QCoreApplication::processEvents();
-            return idle() && !Found().empty();
+            return Idle() && !Found().empty();
         }));
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(QTest::qWaitFor(idle));
+        // The events may start another search: the model starts once the
+        // thread is idle after them and the matches stay as they are.
+        std::vector<std::pair<Rint64, Rint64>> last;
+        for (int round = 0; round < 100; ++round) {
             QCoreApplication::processEvents();
+            ASSERT_TRUE(QTest::qWaitFor(Idle));
+            std::vector<std::pair<Rint64, Rint64>> now = Found();
+            if (round >= 1 && now == last)
+                break;
+            last = std::move(now);
         }
+        ASSERT_TRUE(Settle());
+        Seed();
+        ASSERT_FALSE(highlights.empty());
+    }
+
+    static bool Idle()
+    {
+        RThreadHighlight *thread = RThreadHighlight::Get();
+        return !thread || (thread->GetQueueCount() == 0 && !thread->isRunning());
+    }
+
+    // Waits for a search under way without handling events, which could
+    // start another.
+    bool Settle()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!Idle())
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::yieldCurrentThread();
+        return true;
+    }
+
+    // The model starts again from what the rule found.
+    void Seed()
+    {
+        jobsSeen = jobsRun.load();
         for (int &id : highlights)
             Drop(id);
         highlights.clear();
         for (const auto &r : Found())
             highlights.push_back(NewEntry(Owner::Highlight, kHighlight, r.first, r.second));
-        ASSERT_FALSE(highlights.empty());
     }
 
     // A new search: its hits in order, some of them empty.
@@ -239,33 +280,25 @@ public:
         const Rint64 size = Size();
         switch (rng() % 13) {
         case 0: {
-            const int end = int(rng() % 2);
-            const Rint64 at = Random(size + 1);
-            e->SetSelectionMark(end, at);
-            Drop(marks[end]);
-            marks[end] = NewEntry(Owner::Mark, kMark, at, at);
+            const Placed m = PlaceSelectionMark(e, rng);
+            Drop(marks[m.end]);
+            marks[m.end] = NewEntry(Owner::Mark, kMark, m.start, m.start);
             break;
         }
         case 1: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetReplaceHighlight(s, l);
-            e->SetReplaceHighlightActive(1);
+            const Placed h = PlaceReplaceHighlight(e, rng);
             Drop(replaceHighlight);
-            replaceHighlight = NewEntry(Owner::ReplaceHighlight, kReplaceMark, s, s + l);
+            replaceHighlight =
+                NewEntry(Owner::ReplaceHighlight, kReplaceMark, h.start, h.start + h.length);
             break;
         }
         case 2: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetSelection(s, l, 0);
-            const REditOrvo *v = e->CurrentView();
-            e->RememberSelection();
+            const Placed r = RememberSelection(e, rng);
             Drop(rememberedSelection);
             Drop(rememberedCaret);
-            const Rint64 rs = v->selectionStart, rl = std::max<Rint64>(v->selectionLength, 0);
-            rememberedSelection = NewEntry(Owner::Remembered, kRemembered, rs, rs + rl);
-            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, v->caretPos, v->caretPos);
+            rememberedSelection =
+                NewEntry(Owner::Remembered, kRemembered, r.start, r.start + r.length);
+            rememberedCaret = NewEntry(Owner::Remembered, kRemembered, r.caret, r.caret);
             break;
         }
         case 3:
@@ -349,31 +382,8 @@ public:
 
     void Edit()
     {
-        const Rint64 size = Size();
-        const Rint64 p = EditPosition();
-        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
-        const QByteArray bytes = Text(rng, int(n));
-        RUndoLog *undo = doc->UndoLog();
-        const int what = int(rng() % 12);
-        bool undone = false;
-        if (what < 4 || size < 3000) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 7 && p < size) {
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-        } else if (what == 7 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-            const Rint64 n2 = 1 + Random(6);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
-        } else if (what == 8 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 11 && undo && undo->UndoCount() > 0) {
-            undo->Undo();
-            undone = true;
-        } else if (what == 11 && undo && undo->RedoCount() > 0) {
-            undo->Redo();
-            undone = true;
-        }
+        edit.Step(doc, rng);
+        const bool undone = edit.last == RandomEdit::Undo || edit.last == RandomEdit::Redo;
         for (const EditRecorder::Edit &d : recorder.edits)
             Apply(d.kind, d.p, d.n);
         recorder.edits.clear();
@@ -470,11 +480,19 @@ public:
             ASSERT_EQ(v->Start, At(it->second).start) << "step " << step << ": " << v->Name;
         }
 
-        std::vector<std::pair<Rint64, Rint64>> ranges;
-        for (int id : highlights)
-            ranges.push_back({At(id).start, At(id).end});
-        std::sort(ranges.begin(), ranges.end());
-        ASSERT_EQ(Found(), ranges) << "step " << step;
+        // A repaint the steps bring (a synchronous one, say) searches the
+        // rows on screen again; what moved before that is not comparable.
+        ASSERT_TRUE(Settle()) << "step " << step;
+        if (jobsRun.load() != jobsSeen) {
+            Seed();
+        } else {
+            std::vector<std::pair<Rint64, Rint64>> ranges;
+            for (int id : highlights)
+                ranges.push_back({At(id).start, At(id).end});
+            std::sort(ranges.begin(), ranges.end());
+            ASSERT_EQ(Found(), ranges) << "step " << step;
+            ++highlightChecks;
+        }
 
         // The hits the page shows, in the order found, and their count.
         std::vector<bool> alive;
@@ -512,6 +530,7 @@ public:
     }
 
     std::mt19937 rng;
+    RandomEdit edit;
     Page page;
     TFormEdit *e = nullptr;
     RFile *doc = nullptr;
@@ -535,6 +554,9 @@ public:
     std::vector<int> breakpointEntries;
     std::vector<int> historyEntries;
     std::vector<int> highlights;
+    std::atomic<int> jobsRun{0};
+    int jobsSeen = 0;
+    int highlightChecks = 0;
     std::vector<int> findHits;
     int nextName = 0;
 };
@@ -551,18 +573,16 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
         run.AddBookmark();
     run.Search();
     run.Find();
-    for (int step = 0; step < 100000; ++step) {
-        if (run.rng() % 4 == 0)
-            run.Place();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (step % 512 == 511)
-            run.Search();
-    }
+    RunSteps(100000, {[&](int) {
+                          if (run.rng() % 4 == 0)
+                              run.Place();
+                      },
+                      [&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                      [&](int step) {
+                          if (step % 512 == 511)
+                              run.Search();
+                      }});
+    // Searches again are rare: the rule's ranges were compared on nearly
+    // every step.
+    EXPECT_GT(run.highlightChecks, 90000);
 }

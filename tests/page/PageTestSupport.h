@@ -10,6 +10,7 @@
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 
+#include "../document/MovingRangesModel.h"
 #include "../editor/EditorTestSupport.h"
 #include "base/text/RCharSetIds.h"
 
@@ -87,22 +88,7 @@ inline std::unique_ptr<RFile> OpenedDoc(const QTemporaryDir &dir, const QByteArr
     return doc;
 }
 
-// Every edit the document reports, in order (undo and redo included).
-class EditRecorder : public RDocumentView
-{
-public:
-    struct Edit
-    {
-        RChangeKind kind;
-        Rint64 p, n;
-    };
-    int OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
-    {
-        edits.push_back({kind, p, n});
-        return 0;
-    }
-    std::vector<Edit> edits;
-};
+using movingmodel::EditRecorder;
 
 // A page bound to a document, as the main window makes one.
 struct Page

@@ -431,7 +431,6 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
     h.SetClock([&now] { return now; });
     HistoryModel model(kMaximum);
     std::mt19937 rng(20261216);
-    std::vector<uint8_t> fill(400, 0x5A);
 
     auto pagesOf = [&](const RFile *doc) {
         std::vector<TFormEdit *> pages;
@@ -444,28 +443,10 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
         }
         return pages;
     };
-    auto edit = [&](RFile *doc) {
-        const Rint64 size = doc->Size();
-        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
-        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 300 : 6));
-        const int what = int(rng() % 12);
-        RUndoLog *undo = doc->UndoLog();
-        if (what < 4 || size < 1000) {
-            doc->InsertBytes(p, n, fill.data(), -1, RFile::UndoSingle);
-        } else if (what < 8 && p < size) {
-            doc->DeleteBytes(p, n, RFile::UndoSingle);
-        } else if (what == 8 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            doc->DeleteBytes(p, n, RFile::UndoSingle);
-            doc->InsertBytes(p, 1 + Rint64(rng() % 6), fill.data(), -1, RFile::UndoSingle);
-        } else if (what == 9 && p + n <= size) {
-            doc->OverwriteBytes(p, n, fill.data(), -1, RFile::UndoSingle);
-        } else if (what == 10 && undo) {
-            undo->Undo();
-        } else if (what == 11 && undo) {
-            undo->Redo();
-        }
-    };
+    movingmodel::RandomEdit edit;
+    edit.minSize = 1000;
+    edit.longest = 300;
+    edit.bytes = [](Rint64 n) { return QByteArray(int(n), char(0x5A)); };
 
     for (int step = 0; step < 100000; ++step) {
         if (step == 60000) {
@@ -485,7 +466,7 @@ TEST(NavigationHistory, RandomEditsAndJumpsMatchThePlainModel)
             h.Push(page, position, 9);
             model.Push(page, position);
         } else if (op < 16) {
-            edit(rng() % 3 ? a.doc.get() : b.doc.get());
+            edit.Step(rng() % 3 ? a.doc.get() : b.doc.get(), rng);
         } else if (op == 16) {
             const RNavigationEntry e = h.GoBack();
             if (model.current > 0) {

@@ -22,15 +22,35 @@ void Drag(QWidget *w, QPoint from, QPoint to)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
-// The current page, shown split, its document undoable.
-void ShowSplitForTyping(Page &p)
+// Hex digits typed in insert mode, with the editor's actions.
+struct HexTyping : Environment
 {
-    p.doc->EnsureUndoLog();
-    p.page->SetCurrent(true);
-    p.Show();
-    p.page->ToggleSplitView();
-    QApplication::processEvents();
-}
+    HexTyping()
+    {
+        host.insertHex = true;
+        CreateEditorActions(QCoreApplication::instance());
+    }
+};
+
+// The current page over bytes 0..255, shown split for typing, its document
+// undoable: `top` is the split half, `main` the lower one.
+struct SplitPage
+{
+    HexTyping env;
+    Page p{edittest::Counting(256), false};
+    REditOrvo *top = nullptr;
+    REditOrvo *main = nullptr;
+    SplitPage()
+    {
+        p.doc->EnsureUndoLog();
+        p.page->SetCurrent(true);
+        p.Show();
+        p.page->ToggleSplitView();
+        QApplication::processEvents();
+        top = p.page->SplitView();
+        main = p.page->MainView();
+    }
+};
 
 } // namespace
 
@@ -166,13 +186,10 @@ TEST(PageCaret, TitleShowsViewNumberAndModifiedMark)
 
 TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
 {
-    Environment env;
-    env.host.insertHex = true;
-    CreateEditorActions(QCoreApplication::instance());
-    Page p(edittest::Counting(256), false);
-    ShowSplitForTyping(p);
-    REditOrvo *top = p.page->SplitView();
-    REditOrvo *main = p.page->MainView();
+    SplitPage split;
+    Page &p = split.p;
+    REditOrvo *top = split.top;
+    REditOrvo *main = split.main;
     ASSERT_TRUE(top->isVisible());
 
     // Bytes 0x20..0x2F selected by a drag in the top half.
@@ -207,13 +224,10 @@ TEST(PageCaret, SplitHalfKeepsItsSelectionOnItsBytesWhileTheOtherHalfEdits)
 
 TEST(PageCaret, TypingInOneHalfKeepsTheOtherHalfsCaretOnItsByte)
 {
-    Environment env;
-    env.host.insertHex = true;
-    CreateEditorActions(QCoreApplication::instance());
-    Page p(edittest::Counting(256), false);
-    ShowSplitForTyping(p);
-    REditOrvo *top = p.page->SplitView();
-    REditOrvo *main = p.page->MainView();
+    SplitPage split;
+    Page &p = split.p;
+    REditOrvo *top = split.top;
+    REditOrvo *main = split.main;
 
     // The caret of the top half on byte 0x40.
     QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, HexPoint(top, 0x40));

@@ -4,6 +4,7 @@
 #include "HeadlessRecorder.h"
 
 #include "base/containers/RQuickList.h"
+#include "base/threads/RCheckedThread.h"
 #include "base/threads/RUiHooks.h"
 #include "config/RBookmarksFile.h"
 #include "document/RClipboard.h"
@@ -125,31 +126,46 @@ TEST(PageClipboard, OverwritePasteNearTheEndAndAScriptPasteThatNeverOverwrites)
     EXPECT_EQ(Bytes(p).mid(15), edittest::Counting(20).mid(5));
 }
 
-TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
+// A page of 64 counting bytes with "ABCD" on the clipboard and a one-byte
+// bookmark at position, read from a store as the program reads one.
+struct BookmarkedPage
 {
     ClipboardEnvironment env;
-    env.Put(QByteArray("ABCD"));
-    Page p(edittest::Counting(64), false);
-    Ready(p);
-    TFormEdit *e = p.page.get();
-    RBookmarkStore store;
-    RBookmarkStore::Variable v;
-    v.name = QStringLiteral("inside");
-    v.position = 11;
-    v.size = 1;
-    store.variables.push_back(v);
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&buffer, &size);
-    store.WriteStore(out, 6);
-    fclose(out);
+    Page p;
+    TFormEdit *e;
     RCompile compile;
-    FILE *in = fmemopen(buffer, size, "rb");
-    compile.ReadStore(in, 6);
-    fclose(in);
-    free(buffer);
-    e->bookmarkCompile = &compile;
-    RBookmarkCompile::Bind(&compile, p.doc.get());
+
+    explicit BookmarkedPage(Rint64 position) : p(edittest::Counting(64), false), e(p.page.get())
+    {
+        env.Put(QByteArray("ABCD"));
+        Ready(p);
+        RBookmarkStore store;
+        RBookmarkStore::Variable v;
+        v.name = QStringLiteral("inside");
+        v.position = position;
+        v.size = 1;
+        store.variables.push_back(v);
+        char *buffer = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&buffer, &size);
+        store.WriteStore(out, 6);
+        fclose(out);
+        FILE *in = fmemopen(buffer, size, "rb");
+        compile.ReadStore(in, 6);
+        fclose(in);
+        free(buffer);
+        e->bookmarkCompile = &compile;
+        RBookmarkCompile::Bind(&compile, p.doc.get());
+    }
+    ~BookmarkedPage() { e->bookmarkCompile = nullptr; }
+};
+
+TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
+{
+    BookmarkedPage b(11);
+    Page &p = b.p;
+    TFormEdit *e = b.e;
+    RCompile &compile = b.compile;
 
     e->SetSelection(10, 4, 0);
     e->Paste(-1, 1, 0);
@@ -159,7 +175,35 @@ TEST(PageClipboard, UndoOfAPasteOverASelectionKeepsBookmarks)
     EXPECT_EQ(Bytes(p), edittest::Counting(64));
     ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
     EXPECT_EQ(compile.Variables->At<RVariable>(0)->Start, 11);
-    e->bookmarkCompile = nullptr;
+}
+
+TEST(PageClipboard, PasteOverABookmarkAnEarlierEditMovedKeepsItThere)
+{
+    BookmarkedPage b(11);
+    Page &p = b.p;
+    TFormEdit *e = b.e;
+    RCompile &compile = b.compile;
+    // An edit from a worker: the page hears of it on its own thread later,
+    // so nothing has read the bookmark's new place when the paste begins.
+    struct Inserter : RCheckedThread
+    {
+        RFile *doc = nullptr;
+        void run() override { doc->InsertBytes(0, 3, "xyz", 0, -1); }
+    } worker;
+    worker.doc = p.doc.get();
+    worker.start();
+    worker.wait();
+
+    e->SetSelection(12, 4, 0);
+    e->Paste(-1, 1, 0);
+    EXPECT_EQ(Bytes(p).mid(12, 4), QByteArray("ABCD"));
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
+    e->Undo();
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(&compile), 1);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
+    QApplication::processEvents();
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 0)->Start, 14);
 }
 
 TEST(PageClipboard, CopyAsBase64UsesRowsOfWholeTriples)

@@ -39,6 +39,24 @@ QByteArray Bytes(Page &p)
     return ReadAll(p.doc.get());
 }
 
+// A ready page with its window split; the split half is shown.
+void ReadySplit(Page &p)
+{
+    Ready(p);
+    p.page->ToggleSplitView();
+    QApplication::processEvents();
+}
+
+// The page's attention to the other half, its caret at caret: the page's
+// current view is not the half the next key goes to.
+void FocusOtherHalf(Page &p, Rint64 caret)
+{
+    REditOrvo *main = p.page->MainView();
+    main->setFocus();
+    QApplication::processEvents();
+    main->SetCursorPosition(caret, 0, 0, 0, 1, 1);
+}
+
 } // namespace
 
 TEST(PageKeys, HexDigitZeroInsertsDigitOneOverwritesAndUndoRestores)
@@ -286,18 +304,14 @@ TEST(PageKeys, TypingInTheSplitHalfEditsAtThatHalfsCaret)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Page p(counting, false);
-        Ready(p);
-        p.page->ToggleSplitView();
-        QApplication::processEvents();
+        ReadySplit(p);
         REditOrvo *main = p.page->MainView();
         REditOrvo *split = p.page->SplitView();
         ASSERT_TRUE(split->isVisible());
         split->SetCursorPosition(c.splitStart, 0, 0, 0, 1, 1);
         if (c.splitLength)
             split->SetSelection(c.splitStart, c.splitLength, 0);
-        main->setFocus();
-        QApplication::processEvents();
-        main->SetCursorPosition(c.mainStart, 0, 0, 0, 1, 1);
+        FocusOtherHalf(p, c.mainStart);
         if (c.mainLength)
             main->SetSelection(c.mainStart, c.mainLength, 0);
         ASSERT_EQ(p.page->CurrentView(), main);
@@ -314,4 +328,104 @@ TEST(PageKeys, TypingInTheSplitHalfEditsAtThatHalfsCaret)
         EXPECT_EQ(uchar(Bytes(p)[int(c.splitStart)]), 0x75);
         EXPECT_EQ(split->caretPos, c.splitStart + 1);
     }
+}
+
+// Delete and Backspace act in the half they are pressed in, whichever half
+// the page last saw focused: at its caret, on its selection, on its column
+// band; the caret of that half goes where the bytes were.
+TEST(PageKeys, DeletingInTheSplitHalfDeletesAtThatHalfsCaret)
+{
+    Environment env;
+    env.host.insertHex = true;
+    env.host.insertText = true;
+    struct Case
+    {
+        const char *name;
+        bool text;
+        QByteArray bytes;
+        Qt::Key key;
+        Rint64 splitCaret;
+        Rint64 splitStart, splitLength; // a selection of the deleting half
+        int splitBandRows;              // or a column band over columns 4-7 of these rows
+        QByteArray expected;
+        Rint64 caretAfter;
+    };
+    const QByteArray counting = edittest::Counting(128);
+    auto without = [&](int at, int n) { return QByteArray(counting).remove(at, n); };
+    QByteArray band = counting;
+    for (int row = 2; row >= 0; --row)
+        band.remove(row * 16 + 4, 4);
+    const Case cases[] = {
+        {"hex Delete at the caret", false, counting, Qt::Key_Delete, 0x30, 0, 0, 0,
+         without(0x30, 1), 0x30},
+        {"hex Backspace before the caret", false, counting, Qt::Key_Backspace, 0x31, 0, 0, 0,
+         without(0x30, 1), 0x30},
+        {"hex Delete of the selection", false, counting, Qt::Key_Delete, 0x24, 0x20, 4, 0,
+         without(0x20, 4), 0x20},
+        {"hex Delete of the column band", false, counting, Qt::Key_Delete, 4, 0, 0, 3, band, 4},
+        {"text Delete at the caret", true, QByteArray("abc\ndef\nghi\n"), Qt::Key_Delete, 9, 0,
+         0, 0, QByteArray("abc\ndef\ngi\n"), 9},
+        {"text Backspace before the caret", true, QByteArray("abc\ndef\nghi\n"),
+         Qt::Key_Backspace, 6, 0, 0, 0, QByteArray("abc\ndf\nghi\n"), 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p(c.bytes, c.text);
+        ReadySplit(p);
+        REditOrvo *main = p.page->MainView();
+        REditOrvo *split = p.page->SplitView();
+        ASSERT_TRUE(split->isVisible());
+        split->SetCursorPosition(c.splitCaret, 0, 0, 0, 1, 1);
+        if (c.splitLength)
+            split->SetSelection(c.splitStart, c.splitLength, 0);
+        if (c.splitBandRows) {
+            split->SetSelection(4, (c.splitBandRows - 1) * 16 + 8 - 4, 0, 2, 4, 8);
+            ASSERT_TRUE(split->IsColumnSelection());
+        }
+        // The other half has a selection elsewhere.
+        FocusOtherHalf(p, 1);
+        main->SetSelection(1, 2, 0);
+        ASSERT_EQ(p.page->CurrentView(), main);
+
+        QTest::keyClick(split, c.key);
+        EXPECT_EQ(Bytes(p).toHex(), c.expected.toHex());
+        EXPECT_EQ(split->caretPos, c.caretAfter);
+        EXPECT_EQ(split->selectionLength, 0);
+        EXPECT_FALSE(split->IsColumnSelection());
+        EXPECT_EQ(main->selectionStart, 1);
+        EXPECT_EQ(main->selectionLength, 2);
+        // One undo step brings the bytes back.
+        p.page->Undo();
+        EXPECT_EQ(Bytes(p).toHex(), c.bytes.toHex());
+    }
+}
+
+// A key typed into the column band of the half that is not the page's
+// current view writes that band.
+TEST(PageKeys, TypingIntoTheSplitHalfsBandWritesThatBand)
+{
+    Environment env;
+    Page p(edittest::Counting(16 * 4), false);
+    ReadySplit(p);
+    REditOrvo *main = p.page->MainView();
+    REditOrvo *split = p.page->SplitView();
+    ASSERT_TRUE(split->isVisible());
+    split->SetSelection(4, 2 * 16 + 8 - 4, 0, 2, 4, 8); // columns 4-7 of rows 0-2
+    ASSERT_TRUE(split->IsColumnSelection());
+    split->SetCursorPosition(4, 0, 0, 0, 0, 1);
+    FocusOtherHalf(p, 0x30);
+    ASSERT_EQ(p.page->CurrentView(), main);
+    const QByteArray before = Bytes(p);
+
+    QTest::keyClick(split, Qt::Key_A);
+    const QByteArray bytes = Bytes(p);
+    for (int at = 0; at < before.size(); ++at) {
+        const bool inBand = at / 16 < 3 && at % 16 == 4;
+        EXPECT_EQ(uchar(bytes[at]), inBand ? 0xA0 | (uchar(before[at]) & 0x0F) : uchar(before[at]))
+            << at;
+    }
+    EXPECT_EQ(split->caretPos, 4);
+    EXPECT_EQ(split->caretDigit, 1);
+    EXPECT_TRUE(split->IsColumnSelection());
+    EXPECT_EQ(main->caretPos, 0x30);
 }

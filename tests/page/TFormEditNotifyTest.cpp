@@ -57,7 +57,7 @@ Rint64 Length(const RMovingRanges::Range &r)
 
 Rint64 BookmarkStart(RCompile *compile, int i)
 {
-    return compile->Variables->At<RVariable>(i)->Start;
+    return RBookmarkCompile::GetVariable(compile, i)->Start;
 }
 
 } // namespace

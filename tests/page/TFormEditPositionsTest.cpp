@@ -2,9 +2,10 @@
 // selection) move with the document's bytes: random inserts, deletes,
 // replaces, overwrites, undos and redos, checked after every step against
 // the rules the page used to apply by hand.
+#include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
-#include "document/RUndoLog.h"
+#include "../document/MovingRangesModel.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -101,6 +102,8 @@ class PositionsRun
 public:
     explicit PositionsRun(uint32_t seed) : rng(seed), page(NewDoc(), MakeInterface(false), CHARSET_ANSI)
     {
+        edit.longest = 300;
+        edit.place = [this](Rint64) { return EditPosition(); };
         e = page.page.get();
         page.doc->AddView(&recorder);
     }
@@ -140,34 +143,24 @@ public:
 
     void Place()
     {
-        const Rint64 size = Size();
         switch (rng() % 4) {
         case 0: {
-            const int end = int(rng() % 2);
-            const Rint64 at = Random(size + 1);
-            e->SetSelectionMark(end, at);
-            model.marks[end] = at;
+            const Placed m = PlaceSelectionMark(e, rng);
+            model.marks[m.end] = m.start;
             break;
         }
         case 1: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetReplaceHighlight(s, l);
-            e->SetReplaceHighlightActive(1);
-            model.hs = s;
-            model.hl = l;
+            const Placed h = PlaceReplaceHighlight(e, rng);
+            model.hs = h.start;
+            model.hl = h.length;
             model.active = 1;
             break;
         }
         case 2: {
-            const Rint64 s = Random(size + 1);
-            const Rint64 l = std::min(size - s, Random(rng() % 4 == 0 ? 1 : 40));
-            e->SetSelection(s, l, 0);
-            const REditOrvo *v = e->CurrentView();
-            e->RememberSelection();
-            model.rs = v->selectionStart;
-            model.rl = std::max<Rint64>(v->selectionLength, 0);
-            model.rc = v->caretPos;
+            const Placed r = RememberSelection(e, rng);
+            model.rs = r.start;
+            model.rl = r.length;
+            model.rc = r.caret;
             model.remembered = true;
             break;
         }
@@ -189,28 +182,7 @@ public:
 
     void Edit()
     {
-        RFile *doc = page.doc.get();
-        const Rint64 size = Size();
-        const Rint64 p = EditPosition();
-        const Rint64 n = 1 + Random(rng() % 8 == 0 ? 300 : 4);
-        const QByteArray bytes(int(n), 'b');
-        const int what = int(rng() % 12);
-        if (what < 4 || size < 1024) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what < 8 && p < size) {
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-        } else if (what == 8 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            ASSERT_GT(doc->DeleteBytes(p, n, RFile::UndoSingle), 0);
-            const Rint64 n2 = 1 + Random(6);
-            ASSERT_EQ(doc->InsertBytes(p, n2, bytes.constData(), -1, RFile::UndoSingle), n2);
-        } else if (what == 9 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle), n);
-        } else if (what == 10 && doc->UndoLog() && doc->UndoLog()->UndoCount() > 0) {
-            doc->UndoLog()->Undo();
-        } else if (what == 11 && doc->UndoLog() && doc->UndoLog()->RedoCount() > 0) {
-            doc->UndoLog()->Redo();
-        }
+        edit.Step(page.doc.get(), rng);
         for (const EditRecorder::Edit &d : recorder.edits)
             model.Apply(d.kind, d.p, d.n);
         recorder.edits.clear();
@@ -238,6 +210,7 @@ public:
     }
 
     std::mt19937 rng;
+    movingmodel::RandomEdit edit;
     Page page;
     TFormEdit *e = nullptr;
     EditRecorder recorder;
@@ -250,18 +223,13 @@ TEST(PagePositions, RandomEditsMoveThemAsTheShiftRulesDid)
 {
     Environment env;
     PositionsRun run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        if (run.rng() % 6 == 0)
-            run.Place();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        if (step % 512 == 0)
-            QApplication::processEvents();
-    }
+    movingmodel::RunSteps(100000, {[&](int) {
+                                       if (run.rng() % 6 == 0)
+                                           run.Place();
+                                   },
+                                   [&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                                   [&](int step) {
+                                       if (step % 512 == 0)
+                                           QApplication::processEvents();
+                                   }});
 }

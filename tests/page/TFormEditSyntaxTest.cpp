@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QTest>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -219,6 +221,146 @@ TEST(PageSyntax, FinishedParsesRefreshTheFoldRanges)
     // Dropping the syntax waits for the threads to let go of the page.
     page->SetSyntax(0, false);
     EXPECT_EQ(page->GetHighlightState(), nullptr);
+}
+
+// Keeps a symbols thread in a job of its own until released, so that the
+// page's refresh waits in the queue behind it.
+class HeldSymbolsJob : public RSymbolsJob
+{
+public:
+    // Lets go, also when a check failed while it held the thread.
+    ~HeldSymbolsJob() override
+    {
+        Release();
+        if (RThreadSymbols *thread = RThreadSymbols::Get(1))
+            thread->RemoveJob(this);
+    }
+    void BuildSymbols(int) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    void WaitStarted()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_started; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_released = false;
+};
+
+bool SymbolsIdle()
+{
+    RThreadSymbols *thread = RThreadSymbols::Get(1);
+    return !thread || (thread->GetQueueCount() == 0 && !thread->isRunning());
+}
+
+// The range a parse changed waits for the symbols thread; text typed
+// before it meanwhile moves it with its bytes, so the refresh finds the
+// fold the parse made and the indent guide shows.
+TEST(PageSyntax, AFoldRefreshFollowsTextTypedBeforeIt)
+{
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C"});
+    const QByteArray first("int main() {\n  return 0;\n}\n");
+    Page p(first, true);
+    TFormEdit *page = p.page.get();
+    REditOrvo *view = p.View();
+    CreateEditorActions(QCoreApplication::instance());
+    page->SetCurrent(true);
+    p.Show();
+    view->setFocus();
+    page->SetSyntax(1, false);
+    using Fold = std::tuple<Rint64, Rint64, int>;
+    auto settled = [&](const std::vector<Fold> &want) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            if (!WaitForParse(page))
+                return false;
+            if (SymbolsIdle() && !FoldsPending(*page->GetHighlightState()) &&
+                FoldsOf(*page->GetHighlightState()) == want)
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    };
+    ASSERT_TRUE(settled({{11, 15, 0}}));
+
+    HeldSymbolsJob held;
+    RThreadSymbols::GetOrCreate(1)->AddJob(&held);
+    held.WaitStarted();
+    // A function arrives at the end; its parse asks for a fold refresh.
+    const QByteArray function("void f() {\n  g();\n}\n");
+    p.doc->InsertBytes(first.size(), function.size(), function.constData(), -1,
+                       RFile::UndoNone);
+    ASSERT_TRUE(WaitForParse(page));
+    ASSERT_TRUE(FoldsPending(*page->GetHighlightState()));
+    // Before the refresh runs, a long comment is typed at the top.
+    const QString comment = QStringLiteral("/*") + QString(60, QLatin1Char('x')) +
+                            QStringLiteral("*/");
+    page->SetCursorPosition(0, 0);
+    QTest::keyClicks(view, comment);
+    ASSERT_EQ(ReadAll(p.doc.get()), comment.toLatin1() + first + function);
+    held.Release();
+
+    const Rint64 shift = comment.size();
+    const Rint64 body = first.size() + function.indexOf('{');
+    const std::vector<Fold> want{{shift + 11, 15, 0}, {shift + body, 10, 0}};
+    settled(want);
+    EXPECT_EQ(FoldsOf(*page->GetHighlightState()), want);
+    // The line inside the new function draws its indent guide.
+    int columns[64];
+    EXPECT_EQ(page->FoldColumnsOfLine(4, columns, 64), 1);
+    page->SetSyntax(0, false);
+}
+
+// A selection past 2 GiB dumps the tree of its own bytes. The file is
+// sparse: only the declaration takes room on disk.
+TEST(PageSyntax, TheSyntaxTreeOfASelectionPast2GiB)
+{
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C"});
+    const Rint64 at = (Rint64(1) << 31) + 16;
+    const QByteArray declaration("\nint a;\n");
+    const QString path = env.dir.file(QStringLiteral("big.c"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(declaration), declaration.size());
+    }
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    ASSERT_EQ(doc->Open(path, true), 0);
+    // Hex: the page need not index 2 GiB of lines for this.
+    Page p(std::move(doc), MakeInterface(false), CHARSET_ANSI);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    const Rint64 first = at + 1, second = at + declaration.size() - 1;
+    QString tree;
+    // The first asking makes the block there; its parse follows.
+    ASSERT_EQ(page->GetSyntaxTreeText(&tree, first, second), 0);
+    QElapsedTimer t;
+    t.start();
+    while (!tree.contains(QStringLiteral("declaration")) && t.elapsed() < 20000) {
+        QThread::msleep(5);
+        ASSERT_EQ(page->GetSyntaxTreeText(&tree, first, second), 0);
+    }
+    const QString span = QStringLiteral("declaration [%1 %2]").arg(first).arg(second);
+    EXPECT_TRUE(tree.contains(span)) << tree.left(2000).toStdString();
+    page->SetSyntax(0, false);
 }
 
 TEST(PageSyntax, BraceAndDefinitionQueries)

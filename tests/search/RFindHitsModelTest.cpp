@@ -3,33 +3,16 @@
 // random inserts, deletes, replaces, overwrites, undo and redo.
 #include "SearchTestUtil.h"
 
+#include "../document/MovingRangesModel.h"
 #include "base/containers/RRangeList.h"
-#include "document/RDocumentView.h"
 
 #include <iterator>
 #include <random>
 
 using namespace searchtest;
+using movingmodel::EditRecorder;
 
 namespace {
-
-// Hears the document's edits, as a page does, so the model can follow undo
-// and redo too.
-class EditRecorder : public RDocumentView
-{
-public:
-    int OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
-    {
-        edits.push_back({kind, start, length});
-        return 0;
-    }
-    struct Edit
-    {
-        RChangeKind kind;
-        Rint64 start, length;
-    };
-    std::vector<Edit> edits;
-};
 
 class HitsModel
 {
@@ -76,33 +59,13 @@ public:
 
     void Edit()
     {
-        const Rint64 size = doc->Size();
-        const int what = int(rng() % 12);
-        const Rint64 p = Rint64(rng() % uint64_t(size + 1));
-        const Rint64 n = 1 + Rint64(rng() % (rng() % 8 == 0 ? 200 : 4));
-        std::vector<uint8_t> bytes(size_t(n), 'b');
-        RUndoLog *log = doc->UndoLog();
-        if (what < 4 || size < 1024) {
-            ASSERT_EQ(doc->InsertBytes(p, n, bytes.data(), -1, RFile::UndoSingle), n);
-        } else if (what < 8 && p < size) {
-            ASSERT_EQ(doc->DeleteBytes(p, n, RFile::UndoSingle), std::min(n, size - p));
-        } else if (what == 8 && p < size) {
-            // A replace: the old bytes go, the new ones come at the same place.
-            doc->DeleteBytes(p, n, RFile::UndoCompound);
-            doc->InsertBytes(p, 1 + Rint64(rng() % 6), bytes.data(), -1, RFile::UndoSingle);
-        } else if (what == 9 && p + n <= size) {
-            ASSERT_EQ(doc->OverwriteBytes(p, n, bytes.data(), -1, RFile::UndoSingle), n);
-        } else if (what == 10 && log->UndoCount() > 0) {
-            log->Undo();
-        } else if (what == 11 && log->RedoCount() > 0) {
-            log->Redo();
-        }
+        edit.Step(doc.get(), rng);
         // The old hand shift, for every edit the document reported.
         for (const EditRecorder::Edit &e : recorder.edits) {
             if (e.kind == RFile::ChangeInsert)
-                model.ShiftForInsert(e.start, e.length);
+                model.ShiftForInsert(e.p, e.n);
             else if (e.kind == RFile::ChangeDelete)
-                model.ShiftForDelete(e.start, e.length, true, false);
+                model.ShiftForDelete(e.p, e.n, true, false);
         }
         // As the page does after a delete.
         set.TakeRemovedHits();
@@ -137,6 +100,7 @@ public:
     }
 
     std::mt19937 rng;
+    movingmodel::RandomEdit edit;
     std::unique_ptr<RFile> doc;
     EditRecorder recorder;
     RFindRanges set;
@@ -148,17 +112,13 @@ public:
 TEST(RFindHits, RandomEditsOfTheDocumentMatchTheHandShift)
 {
     HitsModel run(20261216);
-    for (int step = 0; step < 100000; ++step) {
-        run.Edit();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        run.Check(step);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        // New finds now and then, as the edits thin the hits out.
-        if (run.model.GetCount() < 100 || run.rng() % 5000 == 0)
-            run.Refill();
-    }
+    movingmodel::RunSteps(100000, {[&](int) { run.Edit(); }, [&](int step) { run.Check(step); },
+                                   [&](int) {
+                                       // New finds now and then, as the edits
+                                       // thin the hits out.
+                                       if (run.model.GetCount() < 100 || run.rng() % 5000 == 0)
+                                           run.Refill();
+                                   }});
 }
 
 TEST(RFindHits, ReplacingWithNothingKeepsTheEmptyHitsItLeaves)

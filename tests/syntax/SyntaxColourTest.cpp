@@ -311,6 +311,53 @@ TEST(SyntaxColour, FoldRangesFollowEditsAndRefreshes)
     EXPECT_TRUE(FoldsOf(folds).empty());
 }
 
+// A rescan asked for before an edit covers the bytes it was asked for,
+// wherever the edit moved them; an edit that removes them leaves nothing
+// pending.
+TEST(SyntaxColour, APendingRescanMovesWithEdits)
+{
+    SKIP_WITHOUT_GRAMMAR("cpp");
+    SyntaxEnv env;
+    Rows rows(env);
+    const QByteArray first = "int main() {\n  return 0;\n}\n";
+    const QByteArray text = first + "void f() {\n  g();\n}\n";
+    Page page(rows.cpp, text);
+    page.Parse();
+    ASSERT_EQ(rows.cpp->Load(), 0);
+    RSyntaxHighlighter folds;
+    auto update = [&] {
+        std::lock_guard<std::recursive_mutex> blocks(page.state.BlocksMutex);
+        RReadLocker lock(rows.cpp->GetLock());
+        folds.Update(&page.state, rows.cpp->GetQuery(RSyntax::Fold));
+    };
+    folds.MarkDirty(0, first.size());
+    update();
+    using Fold = std::tuple<Rint64, Rint64, int>;
+    ASSERT_EQ(FoldsOf(folds), (std::vector<Fold>{{11, 15, 0}}));
+
+    // The second function waits for its rescan while text arrives in front.
+    folds.MarkDirty(first.size(), text.size());
+    const QByteArray comment = "/*" + QByteArray(60, 'x') + "*/";
+    page.doc->InsertBytes(0, comment.size(), comment.constData(), -1, RFile::UndoNone);
+    page.state.OnEdit(RChangeKind::Insert, 0, comment.size());
+    folds.OnEdit(RChangeKind::Insert, 0, comment.size());
+    const Rint64 shift = comment.size();
+    EXPECT_EQ(folds.Pending().start, shift + first.size());
+    EXPECT_EQ(folds.Pending().end, shift + text.size());
+    update();
+    EXPECT_FALSE(FoldsPending(folds));
+    EXPECT_EQ(FoldsOf(folds), (std::vector<Fold>{{shift + 11, 15, 0},
+                                                 {shift + text.indexOf("{\n  g"), 10, 0}}));
+
+    // Inside it grows; a delete over all of it leaves nothing to rescan.
+    folds.MarkDirty(10, 20);
+    folds.OnEdit(RChangeKind::Insert, 15, 4);
+    EXPECT_EQ(folds.Pending().start, 10);
+    EXPECT_EQ(folds.Pending().end, 24);
+    folds.OnEdit(RChangeKind::Delete, 5, 30);
+    EXPECT_FALSE(FoldsPending(folds));
+}
+
 TEST(SyntaxColour, RefreshKeepsAFoldOfTheSameExtent)
 {
     SKIP_WITHOUT_GRAMMAR("cpp");

@@ -35,6 +35,16 @@ int ProgramPageCharSet(RCompile *c)
 
 namespace rfindbuiltins {
 
+// The page as the find engine sees it: a text page's search from 0 starts
+// after its byte-order mark, as the find bar's does.
+std::unique_ptr<RFindFilePage> ProgramFindPage(RCompile *c)
+{
+    RPageViewState view;
+    if (c->Page)
+        view = RStateAccess::Get()->ViewState(c->Page);
+    return std::make_unique<RFindFilePage>(c->File, view.TextMode, view.TextMode ? view.BomLength : 0);
+}
+
 // The engine a run keeps between calls, with the continuation of
 // FindFirst and FindNext.
 struct RCompileFind
@@ -182,7 +192,7 @@ void SetupFind(RCompile *c, RNode *call, RList *args, Rint64 *start, Rint64 *siz
                      Arg(args, 4)->Double, Arg(args, 8)->Int);
     settings.Down = Arg(args, 5)->Int == 1 ? 1 : 0;
     RFindData data = MakeFindData(c, value);
-    state.Page = std::make_unique<RFindFilePage>(c->File);
+    state.Page = ProgramFindPage(c);
     state.Engine->SetupFind(state.Page.get(), settings, QString(), data.Bytes.data(),
                             int(data.Bytes.size()), data.Type, c->Endian, ProgramPageCharSet(c), *start,
                             std::max<Rint64>(0, *size));
@@ -288,7 +298,7 @@ RValue BuiltinReplaceAll(RCompile *c, RNode *call, RList *args)
     RFindData findData = MakeFindData(c, find);
     RFindData replaceData = MakeFindData(c, *Arg(args, 1));
     RCompileFind &state = FindState(c);
-    state.Page = std::make_unique<RFindFilePage>(c->File);
+    state.Page = ProgramFindPage(c);
     state.Engine->SetupReplace(state.Page.get(), settings, QString(), findData.Bytes.data(),
                                int(findData.Bytes.size()), findData.Type, c->Endian, ProgramPageCharSet(c), start,
                                std::max<Rint64>(0, size), replaceData.Type, QString(),

@@ -27,6 +27,9 @@ struct RPageViewState
     // The document's own sector size, else its Edit As interface's.
     int SectorSize = 512;
     bool Focused = false;
+    // Text mode, and the length of the byte-order mark text starts after.
+    bool TextMode = false;
+    int BomLength = 0;
     QString InterfaceName; // with its "&" marks
 };
 

@@ -3,6 +3,7 @@
 // starts from it after each edit.
 #include "lang/interp/RBookmarkCompile.h"
 
+#include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "document/RFile.h"
 #include "document/RMovingRanges.h"
@@ -10,6 +11,7 @@
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -57,9 +59,15 @@ struct RBookmarkPositions
     };
     std::vector<Slot> byId;
     std::unordered_map<const RVariable *, Id> ids;
-    // The set's version the variables were brought up to.
+    // The set's version the page last heard of.
     uint64_t version = 0;
     uint32_t generation = 0;
+    // Edits since the variables last took their starts from the set, and
+    // the first byte any of them reached: no point before it moved.
+    // Changed under the document's lock; read without it by a reader's
+    // first look.
+    std::atomic<bool> pending{false};
+    Rint64 pendingFrom = 0;
 
     // The set exists while its document is open.
     bool Open() const { return set && RFile::FromId(documentId) == document; }
@@ -80,19 +88,20 @@ struct RBookmarkPositions
         byId[size_t(id)] = Slot{};
     }
 
-    // Variables take the starts of the set's points at or past `from`;
-    // those whose point an edit removed are deleted.
+    void Note(Rint64 from);
+    // Under the document's lock: the variables (and the rows that show
+    // them) take the starts of the points the edits since the last time
+    // moved.
+    void Settle(const RCompile *compile);
+
+    // After an edit: the variables whose point it removed are deleted. The
+    // others keep their starts until someone reads them. 1 when any
+    // bookmark moved, plus 2 when any was deleted.
     int Apply(RCompile *compile, Rint64 from)
     {
-        bool moved = false;
-        set->ForEachIn(from, std::numeric_limits<Rint64>::max(), [&](Id id, Rint64 start, Rint64) {
-            Slot &slot = byId[size_t(id)];
-            if (slot.variable && slot.synced != start) {
-                MoveWithMembers(slot.variable, start - slot.synced);
-                slot.synced = start;
-                moved = true;
-            }
-        });
+        const bool moved = set->Version() != version;
+        if (moved)
+            Note(from);
         std::unordered_set<const RVariable *> gone;
         for (Id id : set->TakeRemoved())
             if (byId[size_t(id)].variable) {
@@ -102,14 +111,76 @@ struct RBookmarkPositions
         if (!gone.empty()) {
             // Rows point into the variables: none may outlive one deleted.
             RVariableRows::FreeRowLists(compile);
-            for (int i = RBookmarkCompile::GetVariableCount(compile) - 1; i >= 0; --i)
-                if (gone.count(RBookmarkCompile::GetVariable(compile, i)))
+            // Raw reads: the accessors would bring the starts up to date,
+            // which waits for a reader. A delete may make the list anew.
+            const auto count = [compile] {
+                return compile->Variables ? compile->Variables->Count : 0;
+            };
+            for (int i = count() - 1; i >= 0; --i)
+                if (i < count() && gone.count(compile->Variables->At<RVariable>(i)))
                     RBookmarkCompile::DeleteVariableAt(compile, i);
         }
         version = set->Version();
         return (moved ? 1 : 0) | (gone.empty() ? 0 : 2);
     }
 };
+
+// Bound compiles with edits their variables have not taken yet: while there
+// are none, a read of the bookmarks costs one load.
+std::atomic<int> sPending{0};
+
+void RBookmarkPositions::Note(Rint64 from)
+{
+    if (!pending.load()) {
+        pendingFrom = from;
+        pending = true;
+        ++sPending;
+    } else if (from < pendingFrom) {
+        pendingFrom = from;
+    }
+}
+
+// No edit waits for the variables any more.
+void Settled(RBookmarkPositions *p)
+{
+    if (p->pending.exchange(false))
+        --sPending;
+}
+
+// Rows of a bookmark go where it goes, with the rows below it.
+void MoveRows(RList *rows, const std::unordered_map<const RVariable *, Rint64> &moved)
+{
+    Rint64 by = 0;
+    for (int r = 0; rows && r < rows->Count; ++r) {
+        RVariableRow *row = rows->At<RVariableRow>(r);
+        if (row->Depth() == 0) {
+            auto it = moved.find(row->Variable);
+            by = it == moved.end() ? 0 : it->second;
+        }
+        row->Position += by;
+    }
+}
+
+void RBookmarkPositions::Settle(const RCompile *compile)
+{
+    if (!pending.load())
+        return;
+    std::unordered_map<const RVariable *, Rint64> moved;
+    const bool rows = compile->RowLists[0] || compile->RowLists[1];
+    set->ForEachIn(pendingFrom, std::numeric_limits<Rint64>::max(), [&](Id id, Rint64 start, Rint64) {
+        Slot &slot = byId[size_t(id)];
+        if (slot.variable && slot.synced != start) {
+            MoveWithMembers(slot.variable, start - slot.synced);
+            if (rows)
+                moved[slot.variable] = start - slot.synced;
+            slot.synced = start;
+        }
+    });
+    if (!moved.empty())
+        for (RList *list : compile->RowLists)
+            MoveRows(list, moved);
+    Settled(this);
+}
 
 // Bound compiles: the positions live beside the compile, not in it. Never
 // freed, so a compile that goes during the program's exit still finds it.
@@ -164,8 +235,27 @@ void RBookmarkCompile::Unbind(RCompile *compile)
         // An edit whose news has not reached a page yet still counts.
         if (p->set->Version() != p->version)
             p->Apply(compile, 0);
+        p->Settle(compile);
         p->document->RemoveMovingRanges(p->set);
+    } else {
+        Settled(p.get());
     }
+}
+
+void RBookmarkCompile::SyncPositions(const RCompile *compile)
+{
+    if (sPending.load() == 0 || !compile)
+        return;
+    RBookmarkPositions *p = PositionsOf(compile);
+    if (!p || !p->pending.load())
+        return;
+    if (!p->Open()) {
+        // The document went without telling: the starts stay as they were.
+        Settled(p);
+        return;
+    }
+    RFileLocker locker(p->document);
+    p->Settle(compile);
 }
 
 void RBookmarkCompile::Forget(RCompile *compile, const RVariable *variable)
@@ -185,6 +275,9 @@ void RBookmarkCompile::Track(RCompile *compile)
     if (!p || !p->Open())
         return;
     RFileLocker locker(p->document);
+    // Starts the set moved first, so a start that differs now was placed
+    // by hand.
+    p->Settle(compile);
     if (++p->generation == 0)
         p->generation = 1;
     for (int i = 0; i < GetVariableCount(compile); ++i) {
@@ -223,7 +316,8 @@ int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, RChangeKind
     RFileLocker locker(document);
     if (keep) {
         // An in-place replace: this set alone takes the edit back, and the
-        // points it removed return to where they were.
+        // points it removed return to where they were (the variables took
+        // their starts when the replace began, see SyncPositions).
         if (kind == RFile::ChangeDelete)
             p->set->ShiftForInsert(position, length);
         else

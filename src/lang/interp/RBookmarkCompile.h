@@ -4,7 +4,8 @@
 // inserts and deletes in the document: while the compile is bound to a
 // document, their starts live in a moving set of that document, and the
 // variables (the plain positions the store writes and everyone reads) take
-// them from the set after each edit.
+// them from the set when they are next read, so a keystroke touches only
+// the set.
 #include "document/RChangeKind.h"
 #include "base/Types.h"
 #include "config/RBookmarksFile.h"
@@ -44,13 +45,19 @@ public:
     // than by an edit of the document: the moving set follows the list.
     static void Track(RCompile *compile);
     // After an edit of the bound document (kind and range as the document
-    // tells them): the bookmarks take their positions from the moving set,
-    // and those whose byte went are deleted. With keep (an in-place
-    // replace) they stay where they were instead. Called once per edit,
-    // by one page of the document. 1 when any bookmark moved, plus 2 when
-    // any was deleted.
+    // tells them): the bookmarks whose byte went are deleted; the others
+    // take their positions from the moving set when next read. With keep
+    // (an in-place replace) they stay where they were instead; the replace
+    // calls SyncPositions before its first edit. Called once per edit, by
+    // one page of the document. 1 when any bookmark moved, plus 2 when any
+    // was deleted.
     static int FollowEdit(RCompile *compile, RFile *document, RChangeKind kind, Rint64 position,
                           Rint64 length, bool keep);
+
+    // The variables (and their rows) take the starts the document's edits
+    // gave them since they were last read. The accessors below, the rows
+    // and the store call it; one load when no edit is pending.
+    static void SyncPositions(const RCompile *compile);
 
     // Variable flag of a bookmark that moves with the cursor: edits do not
     // move it.

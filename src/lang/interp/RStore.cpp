@@ -228,6 +228,7 @@ int RCompile::ReadStore(FILE *stream, int version)
 
 int RCompile::WriteStore(FILE *stream, int version) const
 {
+    RBookmarkCompile::SyncPositions(this);
     RBookmarkStore store;
     for (int i = 0; Types && i < Types->Count; ++i) {
         const RType *type = Types->At<RType>(i);
@@ -323,11 +324,13 @@ void RBookmarkCompile::InstallFactory()
 
 int RBookmarkCompile::GetVariableCount(const RCompile *compile)
 {
+    SyncPositions(compile);
     return compile->Variables ? compile->Variables->Count : 0;
 }
 
 RVariable *RBookmarkCompile::GetVariable(const RCompile *compile, int index)
 {
+    SyncPositions(compile);
     return compile->Variables->At<RVariable>(index);
 }
 

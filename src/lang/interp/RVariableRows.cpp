@@ -4,6 +4,7 @@
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
 #include "base/threads/RProgress.h"
+#include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RMemberLayout.h"
@@ -330,6 +331,8 @@ void RVariableRows::ClearRows(RList *rows)
 
 RList *RVariableRows::GetRowList(RCompile *compile, int view)
 {
+    // Bookmark rows follow the document's edits when read.
+    RBookmarkCompile::SyncPositions(compile);
     if (!compile->RowLists[view])
         return BuildRowList(compile, view, 1, 0, 0);
     return compile->RowLists[view];
@@ -680,6 +683,7 @@ void RVariableRows::ExpandOpenFrom(RCompile *compile, RList *rows, int from, int
 RList *RVariableRows::BuildRowList(RCompile *compile, int view, int keepExpansion, int showLocals,
                                    int restore)
 {
+    RBookmarkCompile::SyncPositions(compile);
     if (!keepExpansion)
         SaveViewExpansion(compile, view);
     if (!compile->RowLists[view])

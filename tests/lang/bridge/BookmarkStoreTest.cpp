@@ -81,7 +81,7 @@ int ReadFrom(RCompile &compile, QByteArray bytes, int version)
 
 RVariable *Top(RCompile &compile, int i)
 {
-    return compile.Variables->At<RVariable>(i);
+    return RBookmarkCompile::GetVariable(&compile, i);
 }
 
 } // namespace

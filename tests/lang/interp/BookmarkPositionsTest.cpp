@@ -4,6 +4,7 @@
 // and made caret-following in between, checked after every step against
 // the plain arithmetic the bookmarks once did themselves.
 #include "base/containers/RQuickList.h"
+#include "config/RBookmarksFile.h"
 #include "document/RDocumentView.h"
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
@@ -11,6 +12,8 @@
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariable.h"
+#include "lang/interp/RVariableRows.h"
+#include "base/containers/RList.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,6 +286,82 @@ TEST(BookmarkPositions, KeepTheirPlacesWhenTheDocumentCloses)
     doc.reset();
     RBookmarkCompile::Track(&compile);
     EXPECT_EQ(v->Start, 55);
+}
+
+// The variables take the starts the edits gave them only when read: the
+// store, the rows and the accessors each see them, whichever reads first.
+TEST(BookmarkPositions, EveryReaderSeesTheMovedStarts)
+{
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->New(QStringLiteral("Untitled1"), false);
+    std::vector<uint8_t> bytes(100, 'a');
+    doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoNone);
+    // What a writer of a store writes.
+    const auto text = [](const auto &write) {
+        char *buffer = nullptr;
+        size_t length = 0;
+        FILE *out = open_memstream(&buffer, &length);
+        write(out);
+        std::fclose(out);
+        std::string written(buffer, length);
+        std::free(buffer);
+        return written;
+    };
+    // Bookmarks named by their first place in the list, and their starts.
+    const auto store = [&](const std::vector<std::pair<int, Rint64>> &marks) {
+        RBookmarkStore s;
+        for (const auto &[index, start] : marks) {
+            RBookmarkStore::Variable v;
+            v.name = QStringLiteral("m%1").arg(index);
+            v.position = start;
+            v.size = 2;
+            s.variables.push_back(v);
+        }
+        return text([&](FILE *out) { s.WriteStore(out, 6); });
+    };
+    const auto written = [&](const RCompile &compile) {
+        return text([&](FILE *out) { compile.WriteStore(out, 6); });
+    };
+    const std::string before = store({{0, 10}, {1, 40}, {2, 70}});
+    RCompile compile;
+    FILE *in = fmemopen(const_cast<char *>(before.data()), before.size(), "rb");
+    ASSERT_EQ(compile.ReadStore(in, 6), 0);
+    std::fclose(in);
+    compile.IsBookmark = 1;
+    RBookmarkCompile::Bind(&compile, doc.get());
+    const auto insert = [&](Rint64 at, Rint64 n) {
+        doc->InsertBytes(at, n, bytes.data(), -1, RFile::UndoNone);
+        RBookmarkCompile::FollowEdit(&compile, doc.get(), RFile::ChangeInsert, at, n, false);
+    };
+    const auto erase = [&](Rint64 at, Rint64 n) {
+        doc->DeleteBytes(at, n, RFile::UndoNone);
+        RBookmarkCompile::FollowEdit(&compile, doc.get(), RFile::ChangeDelete, at, n, false);
+    };
+
+    // The store first.
+    insert(50, 5);
+    insert(0, 1);
+    EXPECT_EQ(written(compile), store({{0, 11}, {1, 41}, {2, 76}}));
+
+    // The rows next, made before the edits and not made again.
+    RList *rows = RVariableRows::BuildRowList(&compile, 0, 0, 0, 0);
+    erase(20, 3);
+    insert(60, 2);
+    ASSERT_EQ(RVariableRows::GetRowList(&compile, 0), rows);
+    ASSERT_EQ(rows->Count, 3);
+    EXPECT_EQ(rows->At<RVariableRow>(0)->Position, 11);
+    EXPECT_EQ(rows->At<RVariableRow>(1)->Position, 38);
+    EXPECT_EQ(rows->At<RVariableRow>(2)->Position, 75);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 2)->Start, 75);
+
+    // A delete that takes a bookmark's byte takes the bookmark at once,
+    // while a move before it waits for the next reader.
+    insert(0, 4);
+    erase(42, 1);
+    ASSERT_EQ(compile.Variables->Count, 2);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(&compile, 1)->Start, 78);
+    RBookmarkCompile::Unbind(&compile);
+    EXPECT_EQ(written(compile), store({{0, 15}, {2, 78}}));
 }
 
 } // namespace
