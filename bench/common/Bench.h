@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,13 @@ inline long ResidentKiB()
 inline long PeakResidentKiB()
 {
     return ReadProcValue("/proc/self/status", "VmHWM:");
+}
+
+// Bytes the heap holds for the program now, mapped blocks included.
+inline size_t HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // Starts the peak over at the current resident size, so the peak read later

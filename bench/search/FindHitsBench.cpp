@@ -10,8 +10,8 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
+#include "SearchBenchSetup.h"
 
-#include <QCoreApplication>
 
 #include <memory>
 #include <random>
@@ -22,16 +22,6 @@ namespace {
 constexpr Rint64 kDocSize = 1 << 20;
 constexpr int kHits = 100000;
 constexpr int kKeys = 100000;
-
-void Init()
-{
-    static int argc = 1;
-    static char name[] = "bench_search";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    orvobench::BenchSettings();
-}
 
 std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 {
@@ -120,13 +110,7 @@ double ReplaceAll(bool following)
     std::unique_ptr<RFile> doc = MakeDoc(Rint64(kMatches) * 64, 'a');
     for (int k = 0; k < kMatches; ++k)
         doc->OverwriteBytes(Rint64(k) * 64 + 17, 4, "QQQQ", -1, RFile::UndoNone);
-    doc->EnsureUndoLog();
-    RFindFilePage page(doc.get());
-    RFind find;
-    RFindSettings s(1);
-    s.MatchCase = 1;
-    find.SetupReplace(&page, s, QStringLiteral("QQQQ"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0,
-                      FIND_TEXT, QStringLiteral("RR"), nullptr, 0);
+    orvobench::QuadReplace replace(doc.get(), QStringLiteral("RR"));
     RFindRanges set;
     PageStandIn view;
     if (following) {
@@ -137,7 +121,7 @@ double ReplaceAll(bool following)
     Rint64 pos = 0, last = 0;
     int limit = 0, count = 0;
     const double t = orvobench::Time(
-        [&] { count = find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
+        [&] { count = replace.find.ReplaceAll(&set, pos, &last, false, &limit); }, 1);
     if (count != kMatches || set.GetTotalCount() != kMatches)
         std::printf("# unexpected replacement count %d, %lld hits\n", count,
                     (long long)set.GetTotalCount());
@@ -150,7 +134,7 @@ double ReplaceAll(bool following)
 // from the hits' set against the same hits in a plain range list.
 int FindHitsPaintBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     constexpr Rint64 kSize = Rint64(16) << 20;
     constexpr int kDense = 1000000;
     std::unique_ptr<RFile> doc = MakeDoc(kSize, 'a');
@@ -183,7 +167,7 @@ int FindHitsPaintBench()
 // the hits' own set against the plain range list they were kept in.
 int FindHitsAppendBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     constexpr int kCount = 1000000;
     std::vector<RRangeItem> batch(256);
     auto fill = [&](auto &&append) {
@@ -204,12 +188,22 @@ int FindHitsAppendBench()
         orvobench::Keep(plain.GetCount());
     });
     orvobench::Report("find_hits_append_1e6_vs_range_list", ours * 1e3, base * 1e3, "ms");
+    // What the kept hits hold on the heap.
+    size_t start = orvobench::HeapInUse();
+    RFindHitList hits;
+    fill([&](const RRangeItem *items, int n) { hits.AppendItems(items, n); });
+    const double oursBytes = double(orvobench::HeapInUse() - start) / kCount;
+    start = orvobench::HeapInUse();
+    RRangeList plain(RRangeList::OwnedText);
+    fill([&](const RRangeItem *items, int n) { plain.AppendItems(items, n); });
+    const double baseBytes = double(orvobench::HeapInUse() - start) / kCount;
+    orvobench::Report("find_hits_append_1e6_bytes_per_hit", oursBytes, baseBytes, "B");
     return 0;
 }
 
 int FindHitsKeystrokeBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     for (bool scattered : {false, true}) {
         const double base = Typing(false, scattered);
         const double ours = Typing(true, scattered);
@@ -222,7 +216,7 @@ int FindHitsKeystrokeBench()
 
 int FindHitsReplaceAllBench()
 {
-    Init();
+    orvobench::SearchBenchInit();
     const double base = ReplaceAll(false);
     const double ours = ReplaceAll(true);
     orvobench::Report("replace_all_1e5_shorter_following_vs_unmoved_hits", ours, base, "s");

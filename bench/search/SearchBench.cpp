@@ -13,6 +13,7 @@
 
 #include "Bench.h"
 #include "BenchSettings.h"
+#include "SearchBenchSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,24 +31,10 @@
 namespace {
 
 using orvobench::Report;
+using orvobench::SearchBenchInit;
 using orvobench::Time;
 
 const Rint64 kGiB = Rint64(1) << 30;
-
-void SearchBenchInit()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static int argc = 1;
-    static char name[] = "bench_search";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-    RProgress::CreateAll();
-    orvobench::BenchSettings();
-}
 
 // Random bytes, or lower-case text with one "fox<digits>zz" per MiB.
 QByteArray MakeContents(int kind)
@@ -310,13 +297,8 @@ int SearchReplaceAllBench()
     data.clear();
     data.squeeze();
     auto doc = OpenWarm(path);
-    doc->EnsureUndoLog();
-    RFindFilePage page(doc.get());
-    RFind find;
-    RFindSettings s(1);
-    s.MatchCase = 1;
-    find.SetupReplace(&page, s, QStringLiteral("QQQQ"), nullptr, 0, FIND_TEXT, 0, 1, 0, 0,
-                      FIND_TEXT, QStringLiteral("RRRR"), nullptr, 0);
+    orvobench::QuadReplace replace(doc.get(), QStringLiteral("RRRR"));
+    RFind &find = replace.find;
     RFindRanges set;
     const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
     set.Clear(); // its hits are not charged to the replace

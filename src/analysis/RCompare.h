@@ -211,6 +211,8 @@ private:
     Rint64 EndOf(const RCompareRecord *r, int side) const { return StartOf(r, side) + r->Size(side); }
     // Registers the record's start fields on the tracked sides; drops them.
     void Place(RCompareRecord *r);
+    // Registers every record's start on a side that has none yet.
+    void PlaceAll(int side);
     void Unplace(RCompareRecord *r);
     void MoveStart(RCompareRecord *r, int side, Rint64 start);
     RCompareRecord SplitRest(const RCompareRecord *r, int side, Rint64 cut,

@@ -67,8 +67,7 @@ void RCompare::Track(int side, RMovingRanges *set)
     }
     m_set[side] = set;
     if (set) {
-        for (int i = 0; i < GetRecordCount(); ++i)
-            Place(Rec(i));
+        PlaceAll(side);
         m_seenVersion[side] = set->Version();
     }
     Touch();
@@ -87,6 +86,31 @@ void RCompare::Place(RCompareRecord *r)
             owner.resize(size_t(id) + 1, nullptr);
         owner[size_t(id)] = r;
         r->point[side] = id;
+    }
+}
+
+void RCompare::PlaceAll(int side)
+{
+    // The records lie end to end, so their starts come sorted: one batch.
+    std::vector<RCompareRecord *> placed;
+    std::vector<Rint64> starts;
+    placed.reserve(size_t(GetRecordCount()));
+    starts.reserve(size_t(GetRecordCount()));
+    for (int i = 0; i < GetRecordCount(); ++i)
+        if (Rec(i)->point[side] < 0) {
+            placed.push_back(Rec(i));
+            starts.push_back(Rec(i)->Start(side));
+        }
+    // A start stays where an insert lands on it (see Place).
+    std::vector<RMovingRanges::Id> ids(starts.size());
+    m_set[side]->AddPoints(starts.data(), starts.size(), 0, ids.data());
+    std::vector<RCompareRecord *> &owner = m_owner[side];
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const size_t id = size_t(ids[k]);
+        if (id >= owner.size())
+            owner.resize(id + 1, nullptr);
+        owner[id] = placed[k];
+        placed[k]->point[side] = ids[k];
     }
 }
 

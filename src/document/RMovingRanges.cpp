@@ -10,6 +10,10 @@ namespace {
 // chunks made the offset walk dearer, larger ones the walk inside a chunk.
 constexpr size_t kMaxChunk = 256;
 constexpr size_t kMinChunk = 32;
+// A batch fills chunks to what a split leaves: the next insert in one does
+// not split it at once, and an edit inside one walks no more entries than
+// in chunks that grew one entry at a time.
+constexpr size_t kFillChunk = kMaxChunk / 2;
 
 } // namespace
 
@@ -17,9 +21,8 @@ RMovingRanges::RMovingRanges(std::recursive_mutex *lock) : m_lock(lock) {}
 
 RMovingRanges::~RMovingRanges() = default;
 
-RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rules)
+RMovingRanges::Id RMovingRanges::NewId(uint32_t rules)
 {
-    Lock guard = Guard();
     Id id;
     if (!m_free.empty()) {
         id = m_free.back();
@@ -30,6 +33,13 @@ RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rul
     }
     m_slots[size_t(id)].used = true;
     m_slots[size_t(id)].rules = rules;
+    return id;
+}
+
+RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rules)
+{
+    Lock guard = Guard();
+    const Id id = NewId(rules);
     Insert(Entry{start, std::max(start, end), id, rules});
     return id;
 }
@@ -37,6 +47,82 @@ RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rul
 RMovingRanges::Id RMovingRanges::AddPoint(Rint64 position, uint32_t rules)
 {
     return AddRange(position, position, rules | EmptyStaysEmpty);
+}
+
+void RMovingRanges::AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids)
+{
+    Lock guard = Guard();
+    if (count == 0)
+        return;
+    const bool stays = !(rules & StartMovesOnInsert);
+    size_t head = 0;
+    for (size_t i = 1; i < count; ++i)
+        if (ranges[i].start < ranges[i - 1].start) {
+            head = count;
+            break;
+        }
+    if (head == 0 && !m_chunks.empty()) {
+        // The batch's entries that come before the last one go in one by one.
+        const size_t li = m_chunks.size() - 1;
+        const std::vector<Entry> &items = m_chunks[li]->items;
+        if (!items.empty()) {
+            const Rint64 lastStart = items.back().start + m_offset[li];
+            const bool lastStays = Stays(items.back());
+            head = size_t(std::partition_point(ranges, ranges + count,
+                                               [&](const Range &r) {
+                                                   return Before(r.start, stays, lastStart,
+                                                                 lastStays);
+                                               }) -
+                          ranges);
+        }
+    }
+    for (size_t i = 0; i < head; ++i) {
+        ids[i] = NewId(rules);
+        Insert(Entry{ranges[i].start, std::max(ranges[i].start, ranges[i].end), ids[i], rules});
+    }
+    if (head < count)
+        AppendSorted(ranges + head, count - head, rules, ids + head);
+}
+
+void RMovingRanges::AddPoints(const Rint64 *positions, size_t count, uint32_t rules, Id *ids)
+{
+    std::vector<Range> ranges(count);
+    for (size_t i = 0; i < count; ++i)
+        ranges[i] = Range{positions[i], positions[i]};
+    AddRanges(ranges.data(), count, rules | EmptyStaysEmpty, ids);
+}
+
+void RMovingRanges::AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids)
+{
+    // Ids first, the slots growing once (by doubling, as batches come often).
+    const size_t fresh = count > m_free.size() ? count - m_free.size() : 0;
+    if (m_slots.size() + fresh > m_slots.capacity())
+        m_slots.reserve(std::max(m_slots.size() + fresh, 2 * m_slots.capacity()));
+    for (size_t i = 0; i < count; ++i)
+        ids[i] = NewId(rules);
+    size_t i = 0;
+    auto place = [&](Chunk *c, Rint64 off, size_t upTo) {
+        for (; i < count && c->items.size() < upTo; ++i) {
+            const Rint64 s = ranges[i].start, e = std::max(s, ranges[i].end);
+            m_maxLength = std::max(m_maxLength, e - s);
+            c->items.push_back(Entry{s - off, e - off, ids[i], rules});
+            m_slots[size_t(ids[i])].chunk = c;
+        }
+    };
+    // Tops up the last chunk, then adds filled ones.
+    if (!m_chunks.empty()) {
+        const size_t li = m_chunks.size() - 1;
+        Chunk *c = m_chunks[li].get();
+        place(c, m_offset[li], std::max(kFillChunk, c->items.size()));
+        Refresh(li);
+    }
+    while (i < count) {
+        auto c = std::make_unique<Chunk>();
+        c->items.reserve(std::min(kFillChunk, count - i));
+        place(c.get(), 0, kFillChunk);
+        AddChunk(m_chunks.size(), std::move(c), 0);
+    }
+    m_count += int(count);
 }
 
 bool RMovingRanges::Unplace(Id id)

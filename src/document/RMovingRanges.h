@@ -61,6 +61,13 @@ public:
     Id AddRange(Rint64 start, Rint64 end, uint32_t rules);
     // A point never grows: EmptyStaysEmpty is implied.
     Id AddPoint(Rint64 position, uint32_t rules);
+    // Registers a batch at once, all with one rule set; ids[i] gets the id
+    // of ranges[i]. A batch sorted by start that comes after every entry (a
+    // find recording its hits, a comparison its records) fills chunks
+    // directly, without a search or split per entry; the part of it landing
+    // among the entries, or an unsorted batch, goes in one by one.
+    void AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids);
+    void AddPoints(const Rint64 *positions, size_t count, uint32_t rules, Id *ids);
     // Drops a range (alive or removed) and frees its id.
     void Release(Id id);
     // Moves a live or removed range to a new place; it is alive again.
@@ -118,6 +125,9 @@ private:
         return s1 < s2 || (s1 == s2 && stays1 && !stays2);
     }
     void Insert(const Entry &absolute);
+    Id NewId(uint32_t rules);
+    // Appends a sorted batch that comes after every entry.
+    void AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids);
     void EraseFromChunk(Chunk *c, size_t index);
     void SplitChunk(size_t ci);
     void DropOrMergeChunk(size_t ci);

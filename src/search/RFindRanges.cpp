@@ -143,8 +143,25 @@ int RFindHitList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int i
 void RFindHitList::AppendItems(const RRangeItem *items, int count)
 {
     RFindLock lock(mutex);
+    if (count <= 0)
+        return;
+    // One batch into the set: hits found in file order fill its chunks
+    // directly instead of each taking a search and an insert.
+    std::vector<RMovingRanges::Range> ranges(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        AddAt(items[i].start, items[i].length, items[i].colors);
+        ranges[size_t(i)] = {items[i].start,
+                             RangeEnd(items[i].start, std::max<Rint64>(items[i].length, 0))};
+    const size_t at = m_order.size();
+    m_order.resize(at + size_t(count));
+    m_set->AddRanges(ranges.data(), size_t(count), kRules, m_order.data() + at);
+    const Id top = *std::max_element(m_order.begin() + Rint64(at), m_order.end());
+    if (size_t(top) >= m_colors.size())
+        m_colors.resize(size_t(top) + 1);
+    for (int i = 0; i < count; ++i) {
+        const Id id = m_order[at + size_t(i)];
+        m_colors[size_t(id)] = items[i].colors;
+        SetTextOf(id, items[i].text ? new QString(*items[i].Text()) : nullptr);
+    }
 }
 
 void RFindHitList::SetText(int index, const QString &text)
@@ -224,27 +241,32 @@ void RFindHitList::Follow(RFile *document)
     std::vector<bool> alive;
     const std::vector<RRangeItem> items = GetItems(&alive);
     RMovingRanges *next = document ? document->AddMovingRanges() : new RMovingRanges(nullptr);
-    std::vector<Id> order;
-    std::vector<RColor> colors;
-    std::vector<QString *> texts;
-    order.reserve(items.size());
+    std::vector<RMovingRanges::Range> ranges;
+    std::vector<size_t> kept; // indexes of the live hits
+    ranges.reserve(items.size());
+    kept.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        QString *text = TextOf(m_order[i]);
         if (!alive[i]) {
-            delete text; // an edit removed it
+            delete TextOf(m_order[i]); // an edit removed it
             continue;
         }
-        const Id id = next->AddRange(items[i].start, RangeEnd(items[i].start, items[i].length),
-                                     kRules);
-        if (size_t(id) >= colors.size())
-            colors.resize(size_t(id) + 1);
-        colors[size_t(id)] = items[i].colors;
-        if (text) {
-            if (size_t(id) >= texts.size())
-                texts.resize(size_t(id) + 1, nullptr);
-            texts[size_t(id)] = text;
+        ranges.push_back({items[i].start, RangeEnd(items[i].start, items[i].length)});
+        kept.push_back(i);
+    }
+    std::vector<Id> order(ranges.size());
+    next->AddRanges(ranges.data(), ranges.size(), kRules, order.data());
+    std::vector<RColor> colors;
+    std::vector<QString *> texts;
+    if (!order.empty())
+        colors.resize(size_t(*std::max_element(order.begin(), order.end())) + 1);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t id = size_t(order[k]);
+        colors[id] = items[kept[k]].colors;
+        if (QString *text = TextOf(m_order[kept[k]])) {
+            if (id >= texts.size())
+                texts.resize(id + 1, nullptr);
+            texts[id] = text;
         }
-        order.push_back(id);
     }
     ReleaseSet();
     m_set = next;
@@ -493,10 +515,12 @@ int RFindRanges::AppendFileCopy(const RFindFileEntry &src)
         e->Hits->Follow(m_document);
     std::lock_guard<std::recursive_mutex> hl(src.Hits->mutex);
     std::vector<bool> alive;
-    const std::vector<RRangeItem> items = src.Hits->GetItems(&alive);
+    std::vector<RRangeItem> items = src.Hits->GetItems(&alive);
+    size_t live = 0;
     for (size_t i = 0; i < items.size(); ++i)
         if (alive[i])
-            e->Hits->AddAt(items[i].start, items[i].length, items[i].colors, -1, items[i].Text());
+            items[live++] = items[i];
+    e->Hits->AppendItems(items.data(), int(live));
     Files.Append(e);
     return 0;
 }

@@ -58,6 +58,7 @@ public:
     // At index (-1: at the end); the text is copied.
     int AddAt(Rint64 start, Rint64 length, const RColor &colors, int index = -1,
               const QString *text = nullptr);
+    // At the end, in one batch (cheapest sorted by start); texts are copied.
     void AppendItems(const RRangeItem *items, int count);
     void SetText(int index, const QString &text);
     void Clear();

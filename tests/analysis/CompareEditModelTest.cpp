@@ -348,6 +348,13 @@ TEST(CompareEditModel, RandomEditsOfBothDocumentsMatchThePlainRecords)
     movingmodel::RunSteps(100000, {[&](int step) {
                                        if (step % 5000 == 4999)
                                            run.Recompare();
+                                       if (step % 5000 == 2499) {
+                                           // Let go of a side and followed again: its starts
+                                           // are registered anew from the records' fields.
+                                           const int side = int(run.rng() % 2);
+                                           run.compare->Untrack(side);
+                                           run.compare->TrackDocument(side, run.docs[side].get());
+                                       }
                                    },
                                    [&](int) { run.Edit(); }, [&](int step) { run.Check(step); }});
 }

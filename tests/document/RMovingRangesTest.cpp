@@ -79,31 +79,112 @@ const EdgeCase kEdges[] = {
     {"empty selection: delete over it moves it", kSelection, false, 10, 10, false, 8, 3, 8, 8},
 };
 
+// How the entry under test is added: alone, or as a batch of copies (over
+// several chunks) appended past every entry or landing among them.
+enum class Adding { One, BatchAtEnd, BatchAmong };
+
 TEST(MovingRanges, EachRuleAtTheEdgesOfAnEdit)
 {
-    for (const EdgeCase &c : kEdges) {
-        SCOPED_TRACE(c.what);
-        M set;
-        // Neighbours far away keep their places relative to the edit.
-        const M::Id before = set.AddPoint(0, kCaret);
-        const M::Id after = set.AddRange(100, 110, kFindHit);
-        const M::Id id = c.point ? set.AddPoint(c.start, c.rules) : set.AddRange(c.start, c.end, c.rules);
-        if (c.insert)
-            set.ShiftForInsert(c.p, c.n);
-        else
-            set.ShiftForDelete(c.p, c.n);
-        const M::Range r = set.Get(id);
-        EXPECT_EQ(r.start, c.wantStart);
-        EXPECT_EQ(r.end, c.wantEnd);
-        EXPECT_EQ(set.IsAlive(id), c.wantStart >= 0);
-        EXPECT_EQ(set.Position(before), 0);
-        const Rint64 d = c.insert ? c.n : -c.n;
-        EXPECT_EQ(set.Get(after).start, 100 + d);
-        EXPECT_EQ(set.Get(after).end, 110 + d);
-        const std::vector<M::Id> gone = set.TakeRemoved();
-        EXPECT_EQ(gone.size(), c.wantStart < 0 ? 1u : 0u);
-        EXPECT_EQ(set.Count(), c.wantStart < 0 ? 2 : 3);
+    constexpr size_t kCopies = 700;
+    for (Adding adding : {Adding::One, Adding::BatchAtEnd, Adding::BatchAmong})
+        for (const EdgeCase &c : kEdges) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(int(adding));
+            M set;
+            // Neighbours far away keep their places relative to the edit.
+            const M::Id before = set.AddPoint(0, kCaret);
+            M::Id after = adding == Adding::BatchAmong ? set.AddRange(100, 110, kFindHit) : -1;
+            std::vector<M::Id> ids(adding == Adding::One ? 1 : kCopies);
+            if (adding == Adding::One) {
+                ids[0] = c.point ? set.AddPoint(c.start, c.rules) : set.AddRange(c.start, c.end, c.rules);
+            } else if (c.point) {
+                const std::vector<Rint64> at(kCopies, c.start);
+                set.AddPoints(at.data(), kCopies, c.rules, ids.data());
+            } else {
+                const std::vector<M::Range> ranges(kCopies, M::Range{c.start, c.end});
+                set.AddRanges(ranges.data(), kCopies, c.rules, ids.data());
+            }
+            if (after < 0)
+                after = set.AddRange(100, 110, kFindHit);
+            if (c.insert)
+                set.ShiftForInsert(c.p, c.n);
+            else
+                set.ShiftForDelete(c.p, c.n);
+            for (M::Id id : ids) {
+                const M::Range r = set.Get(id);
+                ASSERT_EQ(r.start, c.wantStart);
+                ASSERT_EQ(r.end, c.wantEnd);
+                ASSERT_EQ(set.IsAlive(id), c.wantStart >= 0);
+            }
+            EXPECT_EQ(set.Position(before), 0);
+            const Rint64 d = c.insert ? c.n : -c.n;
+            EXPECT_EQ(set.Get(after).start, 100 + d);
+            EXPECT_EQ(set.Get(after).end, 110 + d);
+            const std::vector<M::Id> gone = set.TakeRemoved();
+            EXPECT_EQ(gone.size(), c.wantStart < 0 ? ids.size() : 0u);
+            EXPECT_EQ(set.Count(), c.wantStart < 0 ? 2 : int(ids.size()) + 2);
+        }
+}
+
+TEST(MovingRanges, ABatchGivesItsIdsInOrderWhereverItLands)
+{
+    // Sorted batches past the end, partly among the entries, and unsorted
+    // ones, with ids freed by releases reused: every id reads its own range.
+    M set;
+    std::vector<M::Range> want; // by id
+    auto add = [&](std::vector<M::Range> batch, uint32_t rules) {
+        std::vector<M::Id> ids(batch.size(), -1);
+        set.AddRanges(batch.data(), batch.size(), rules, ids.data());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            ASSERT_GE(ids[i], 0);
+            if (size_t(ids[i]) >= want.size())
+                want.resize(size_t(ids[i]) + 1, M::Range{-1, -1});
+            ASSERT_EQ(want[size_t(ids[i])].start, -1) << "id given twice: " << ids[i];
+            want[size_t(ids[i])] = batch[i];
+        }
+    };
+    std::vector<M::Range> batch;
+    for (Rint64 i = 0; i < 1000; ++i)
+        batch.push_back({i * 10, i * 10 + 3});
+    add(batch, kFindHit);
+    // From 5000 on: the first half lands among the entries, the rest after.
+    batch.clear();
+    for (Rint64 i = 0; i < 1000; ++i)
+        batch.push_back({5000 + i * 10 + 5, 5000 + i * 10 + 5});
+    add(batch, kRemembered);
+    for (M::Id id = 0; id < 600; id += 3) {
+        set.Release(id);
+        want[size_t(id)] = {-1, -1};
     }
+    std::reverse(batch.begin(), batch.end());
+    for (M::Range &r : batch)
+        r = {r.start + 1, r.start + 40};
+    add(batch, kSelection);
+    // An empty batch adds nothing.
+    add({}, kCaret);
+
+    int live = 0;
+    Rint64 last = -1;
+    set.ForEach([&](M::Id id, Rint64 s, Rint64 e) {
+        EXPECT_LE(last, s);
+        last = s;
+        EXPECT_EQ(s, want[size_t(id)].start) << "id " << id;
+        EXPECT_EQ(e, want[size_t(id)].end) << "id " << id;
+        ++live;
+    });
+    EXPECT_EQ(live, 2800);
+    EXPECT_EQ(set.Count(), 2800);
+    // A window query finds the batch's entries in the middle chunks too.
+    std::vector<M::Id> inWindow, wantInWindow;
+    set.ForEachIn(9000, 9100, [&](M::Id id, Rint64, Rint64) { inWindow.push_back(id); });
+    for (size_t id = 0; id < want.size(); ++id) {
+        const M::Range &r = want[id];
+        if (r.start >= 0 && r.start < 9100 && (r.end > 9000 || (r.start == r.end && r.start >= 9000)))
+            wantInWindow.push_back(M::Id(id));
+    }
+    std::sort(inWindow.begin(), inWindow.end());
+    EXPECT_EQ(inWindow, wantInWindow);
+    EXPECT_EQ(inWindow.size(), 34u);
 }
 
 TEST(MovingRanges, PointsBroughtTogetherByADeleteSplitAgainByTheirInsertRule)
@@ -195,6 +276,51 @@ public:
         model[size_t(id)] = {s, e, shape == 0 ? rules | M::EmptyStaysEmpty : rules, true, true};
     }
 
+    // A batch of one rule set: from the last entry's start on (filling
+    // chunks directly), from a random place (partly among the entries), or
+    // in no order.
+    void AddBatch()
+    {
+        const Rint64 size = doc->Size();
+        const size_t count = 1 + rng() % (rng() % 4 == 0 ? 300 : 24);
+        const uint32_t rules = RandomRules();
+        const bool points = rng() % 4 == 0;
+        const int where = int(rng() % 3);
+        Rint64 from = 0;
+        if (where == 0) {
+            for (const ModelEntry &m : model)
+                if (m.used && m.alive)
+                    from = std::max(from, m.start);
+        } else if (where == 1) {
+            from = Rint64(rng() % uint64_t(size + 1));
+        }
+        std::vector<M::Range> batch(count);
+        for (M::Range &r : batch) {
+            r.start = from + Rint64(rng() % uint64_t(size - from + 1));
+            r.end = points ? r.start : std::min(size, r.start + Rint64(rng() % 8));
+        }
+        if (where != 2)
+            std::sort(batch.begin(), batch.end(),
+                      [](const M::Range &a, const M::Range &b) { return a.start < b.start; });
+        std::vector<M::Id> ids(count, -1);
+        if (points) {
+            std::vector<Rint64> at(count);
+            for (size_t i = 0; i < count; ++i)
+                at[i] = batch[i].start;
+            set->AddPoints(at.data(), count, rules, ids.data());
+        } else {
+            set->AddRanges(batch.data(), count, rules, ids.data());
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const size_t id = size_t(ids[i]);
+            if (id >= model.size())
+                model.resize(id + 1);
+            ASSERT_FALSE(model[id].used) << "id given twice: " << id;
+            model[id] = {batch[i].start, batch[i].end, points ? rules | M::EmptyStaysEmpty : rules,
+                         true, true};
+        }
+    }
+
     void Edit() { edit.Step(doc.get(), rng); }
 
     void Churn()
@@ -209,6 +335,8 @@ public:
                 set->Release(id);
                 model[size_t(id)].used = false;
             }
+        } else if (r == 3 && rng() % 6 == 0 && set->Count() < 2200) {
+            AddBatch();
         } else if (r == 2) {
             const M::Id id = M::Id(rng() % model.size());
             ModelEntry &m = model[size_t(id)];

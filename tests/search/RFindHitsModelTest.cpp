@@ -6,6 +6,7 @@
 #include "../document/MovingRangesModel.h"
 #include "base/containers/RRangeList.h"
 
+#include <iterator>
 #include <random>
 
 using namespace searchtest;
@@ -26,20 +27,33 @@ public:
     ~HitsModel() { doc->RemoveView(&recorder); }
 
     // Hits all over the document as a find all leaves them: in order, apart
-    // and some empty (an expression that matches nothing).
+    // and some empty (an expression that matches nothing), recorded one by
+    // one or a window at a time.
     void Refill()
     {
         set.Clear();
         model.Clear();
         set.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), doc->Size(), 0, QString(), 1, 1, 0,
                     0);
+        static const size_t kWindows[] = {1, 16, 100000};
+        const size_t limit = kWindows[rng() % std::size(kWindows)];
+        std::vector<RRangeItem> window;
         for (Rint64 p = Rint64(rng() % 8); p < doc->Size(); p += 1 + Rint64(rng() % 24)) {
             const Rint64 len = std::min<Rint64>(Rint64(rng() % 5), doc->Size() - p);
             const RColor colors(-1, int32_t(rng() % 3));
-            set.AddHit(p, len, colors, nullptr);
+            if (limit == 1) {
+                set.AddHit(p, len, colors, nullptr);
+            } else {
+                window.push_back(RRangeItem{p, len, colors, nullptr});
+                if (window.size() >= limit) {
+                    set.AddHits(window.data(), int(window.size()));
+                    window.clear();
+                }
+            }
             model.AddAt(p, len, colors);
             p += len;
         }
+        set.AddHits(window.data(), int(window.size()));
         set.UpdateIndex();
     }
 
@@ -165,4 +179,45 @@ TEST(RFindHits, AnEntryFollowsOneDocumentAtATimeAndKeepsItsHitsWhenLetGo)
     EXPECT_EQ(results.GetFile(0)->Hits->GetItem(0).start, 11);
     EXPECT_EQ(results.GetFile(0)->Hits->GetItem(1).start, 51);
     EXPECT_EQ(*results.GetFile(0)->Hits->GetItem(1).Text(), QStringLiteral("t0"));
+}
+
+TEST(RFindHits, ACopiedOrRefollowedEntryKeepsItsLiveHitsInOrderWithTextsAndColours)
+{
+    // Over several chunks of the moving set; a delete takes hits 100..102
+    // (bytes 1000..1025) before the entry is copied and let go.
+    auto doc = MakeDoc(QByteArray(8000, 'a'));
+    RFindRanges results;
+    results.AddFile(0, QStringLiteral("f"), QStringLiteral("x"), 8000, 1, QString(), 1, 1, 0, 0);
+    for (int i = 0; i < 700; ++i) {
+        const QString text = QStringLiteral("t%1").arg(i);
+        results.AddHit(i * 10, 4, RColor(-1, i % 5), i % 3 ? &text : nullptr);
+    }
+    results.UpdateIndex();
+    results.FollowFile(0, doc.get());
+    doc->DeleteBytes(1000, 25, RFile::UndoNone);
+    auto check = [](const RFindFileEntry *entry, Rint64 shift) {
+        ASSERT_EQ(entry->HitCount(), 697);
+        for (int k = 0; k < 697; ++k) {
+            const int i = k < 100 ? k : k + 3;
+            const RRangeItem hit = entry->Hits->GetItem(k);
+            ASSERT_EQ(hit.start, i < 100 ? i * 10 : i * 10 - 25 + shift) << "hit " << i;
+            ASSERT_EQ(hit.length, 4) << "hit " << i;
+            ASSERT_EQ(hit.colors, RColor(-1, i % 5)) << "hit " << i;
+            if (i % 3)
+                ASSERT_EQ(*hit.Text(), QStringLiteral("t%1").arg(i));
+            else
+                ASSERT_EQ(hit.Text(), nullptr) << "hit " << i;
+        }
+    };
+    // A page's own list takes a copy of the entry that names its document.
+    RFindRanges own;
+    own.AppendFileCopy(*results.GetFile(0));
+    own.UpdateIndex();
+    check(own.GetFile(0), 0);
+    // Let go and followed again, the entry's hits are registered anew.
+    results.UnfollowDocument(doc.get());
+    results.TakeRemovedHits();
+    results.FollowFile(0, doc.get());
+    doc->InsertBytes(1000, 7, "1234567", -1, RFile::UndoNone);
+    check(results.GetFile(0), 7);
 }
