@@ -5,19 +5,24 @@
 #include "base/threads/RUiHooks.h"
 #include "document/RSwapExtents.h"
 #include "document/RUndoLog.h"
+#include "platform/RProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace doctest;
 
@@ -341,23 +346,30 @@ bool InFreshProcess()
 }
 
 // Runs the current test again in a child process, which starts as the
-// program does: no swap error has been reported in it yet.
+// program does: no swap error has been reported in it yet. Through the
+// program's own runner, not QProcess: Qt starts its child with a raw clone
+// that leaves the thread checker blind to this thread's later locks, so the
+// reader threads of later tests here would be reported as racing with it.
 void RunInFreshProcess()
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVO_TEST_FRESH_PROCESS"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    orvotest::TempDir dir;
+    const QString report = dir.file(QStringLiteral("report.json"));
+    qputenv("ORVO_TEST_FRESH_PROCESS", "1");
+    int code = -1;
+    const int ran = RPlatform::RunProcessWait(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name())),
+         QStringLiteral("--gtest_output=json:") + report},
+        QString(), 120000, &code);
+    qunsetenv("ORVO_TEST_FRESH_PROCESS");
+    const QByteArray output = orvotest::ReadBytes(report);
+    ASSERT_EQ(ran, 0) << "the child crashed or did not finish";
+    EXPECT_EQ(code, 0) << output.toStdString();
+    // The child ran this one test, and it passed.
+    EXPECT_TRUE(output.contains("\"tests\": 1,") && output.contains("\"failures\": 0,"))
+        << output.toStdString();
 }
 
 TEST(RSwapFile, WriteFailureIsReportedOnceAndTheDataStaysReadable)
@@ -453,12 +465,43 @@ TEST(RSwapFile, OnlySwapFilesOfEndedSessionsAreDeleted)
     RSwapFile *m = RSwapFile::Get();
     m->Close();
     swap.UseCacheFolder(QStringLiteral("sessions"));
-    QProcess session;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVO_TEST_SWAP_SESSION"), swap.dir.file(QStringLiteral("sessions")));
-    session.setProcessEnvironment(env);
-    session.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=RSwapFile.OnlySwapFilesOfEndedSessionsAreDeleted")});
+    // The other session starts as RunInFreshProcess's child does, with its
+    // output on a pipe.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    QByteArray filter("--gtest_filter=RSwapFile.OnlySwapFilesOfEndedSessionsAreDeleted");
+    char *argv[] = {const_cast<char *>(program.constData()), filter.data(), nullptr};
+    std::vector<QByteArray> assignments;
+    for (char **e = environ; *e; ++e)
+        assignments.emplace_back(*e);
+    assignments.push_back("ORVO_TEST_SWAP_SESSION=" +
+                          QFile::encodeName(swap.dir.file(QStringLiteral("sessions"))));
+    std::vector<char *> envp;
+    for (QByteArray &a : assignments)
+        envp.push_back(a.data());
+    envp.push_back(nullptr);
+    pid_t session = -1;
+    const int spawned = posix_spawn(&session, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    struct Reaper
+    {
+        pid_t pid;
+        int fd;
+        ~Reaper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            close(fd);
+        }
+    } reaper{spawned == 0 ? session : -1, fds[0]};
+    ASSERT_EQ(spawned, 0);
     QByteArray out;
     QElapsedTimer waited;
     waited.start();
@@ -466,9 +509,15 @@ TEST(RSwapFile, OnlySwapFilesOfEndedSessionsAreDeleted)
         const int at = out.indexOf("HELD ");
         return at >= 0 && out.indexOf('\n', at) > at;
     };
-    while (!heldLine() && waited.elapsed() < 60000 && session.state() != QProcess::NotRunning) {
-        session.waitForReadyRead(200);
-        out += session.readAllStandardOutput();
+    while (!heldLine() && waited.elapsed() < 60000) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.append(buffer, int(n));
     }
     const int at = out.indexOf("HELD ");
     ASSERT_GE(at, 0) << out.toStdString();
@@ -481,8 +530,9 @@ TEST(RSwapFile, OnlySwapFilesOfEndedSessionsAreDeleted)
     m->DeleteStaleFiles();
     EXPECT_TRUE(QFile::exists(held)) << "the file of a running session was deleted";
 
-    ::kill(pid_t(session.processId()), SIGKILL);
-    session.waitForFinished(10000);
+    ::kill(session, SIGKILL);
+    waitpid(session, nullptr, 0);
+    reaper.pid = -1;
     EXPECT_TRUE(QFile::exists(held));
     m->DeleteStaleFiles();
     EXPECT_FALSE(QFile::exists(held)) << "the file of a killed session stayed";

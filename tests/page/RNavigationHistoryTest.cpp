@@ -151,6 +151,14 @@ TEST(NavigationHistory, EntryTexts)
     Environment env;
     Page hex(HexBytes(8000), false);
     hex.doc->SetName(QStringLiteral("/data/files/image.bin"));
+    QByteArray text;
+    for (int i = 0; i < 20; ++i)
+        text += i == 11 ? QByteArray("    int main(void)   \n") : QByteArray("x\n");
+    text += QByteArray(200, 'q') + "\n";
+    Page t(text, true);
+    t.doc->SetName(QStringLiteral("/src/main.c"));
+    // The pages outlive this history, which hands their documents its sets
+    // back: a closing page detaches only from its host's history.
     ClockedHistory c;
     RNavigationHistory &h = c.h;
     h.Push(hex.page.get(), 6912, RNavReason::Goto);
@@ -168,12 +176,6 @@ TEST(NavigationHistory, EntryTexts)
     h.Push(hex.page.get(), 100, RNavReason::TemplateRow, 3, 1, QStringLiteral("width=640"));
     EXPECT_EQ(h.GetEntryText(h.GetEntry(2), false), QStringLiteral("(64h):  width=640 [Template]"));
 
-    QByteArray text;
-    for (int i = 0; i < 20; ++i)
-        text += i == 11 ? QByteArray("    int main(void)   \n") : QByteArray("x\n");
-    text += QByteArray(200, 'q') + "\n";
-    Page t(text, true);
-    t.doc->SetName(QStringLiteral("/src/main.c"));
     h.Push(t.page.get(), t.page->GetLineStart(11) + 6, RNavReason::Mouse);
     EXPECT_EQ(h.GetEntryText(h.GetEntry(3), true),
               QStringLiteral("main.c(12):  int main(void) [Mouse]"));

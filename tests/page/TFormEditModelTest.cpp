@@ -6,9 +6,9 @@
 
 #include "document/RUndoLog.h"
 #include "editor/REditActions.h"
+#include "platform/RProcess.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -436,7 +436,14 @@ void RunModel(bool text, unsigned seed)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(run.model);
     f.close();
-    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {saved, expected}), 0);
+    // Through the program's own runner, not QProcess: Qt starts its child
+    // with a raw clone that leaves the thread checker blind to this thread's
+    // later locks, in this test and the ones after it.
+    int code = -1;
+    EXPECT_EQ(RPlatform::RunProcessWait(QStringLiteral("cmp"), {saved, expected}, QString(), 60000,
+                                        &code),
+              0);
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace
