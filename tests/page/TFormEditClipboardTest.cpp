@@ -1,6 +1,7 @@
 // Undo and redo, cut, copy and paste, bytes at the caret and fill bytes
 // of a page, checked on the document's bytes and the status texts.
 #include "PageTestSupport.h"
+#include "BookmarkStoreSupport.h"
 #include "HeadlessRecorder.h"
 
 #include "base/containers/RQuickList.h"
@@ -145,15 +146,7 @@ struct BookmarkedPage
         v.position = position;
         v.size = 1;
         store.variables.push_back(v);
-        char *buffer = nullptr;
-        size_t size = 0;
-        FILE *out = open_memstream(&buffer, &size);
-        store.WriteStore(out, 6);
-        fclose(out);
-        FILE *in = fmemopen(buffer, size, "rb");
-        compile.ReadStore(in, 6);
-        fclose(in);
-        free(buffer);
+        ReadBookmarkStore(compile, store);
         e->bookmarkCompile = &compile;
         RBookmarkCompile::Bind(&compile, p.doc.get());
     }

@@ -1,6 +1,7 @@
 // The page's stored positions follow every edit of its document, and its
 // repaints are throttled while it is suspended.
 #include "PageTestSupport.h"
+#include "BookmarkStoreSupport.h"
 
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -37,16 +38,8 @@ std::unique_ptr<RCompile> Bookmarks(std::initializer_list<int64_t> starts)
         v.color = RColor(0x0000FF, 0x00FF00);
         store.variables.push_back(v);
     }
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&buffer, &size);
-    store.WriteStore(out, 6);
-    fclose(out);
     auto compile = std::make_unique<RCompile>();
-    FILE *in = fmemopen(buffer, size, "rb");
-    compile->ReadStore(in, 6);
-    fclose(in);
-    free(buffer);
+    ReadBookmarkStore(*compile, store);
     return compile;
 }
 
