@@ -34,7 +34,7 @@ std::unique_ptr<RFile> MakeDoc(Rint64 size, char fill)
 
 // What the page did on each edit: the hand shift of its hit list (old), or
 // dropping the hits a delete removed from the set (now).
-class PageStandIn : public RDocumentView
+class PageEditFollower : public RDocumentView
 {
 public:
     RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 start, Rint64 length) override
@@ -60,7 +60,7 @@ double Typing(bool moving, bool scattered)
     std::unique_ptr<RFile> doc = MakeDoc(kDocSize, 'a');
     RFindRanges set;
     RRangeList plain(RRangeList::OwnedText);
-    PageStandIn page;
+    PageEditFollower page;
     const Rint64 step = kDocSize / kHits;
     if (moving) {
         set.FollowDocument(doc.get());
@@ -112,7 +112,7 @@ double ReplaceAll(bool following)
         doc->OverwriteBytes(Rint64(k) * 64 + 17, 4, "QQQQ", -1, RFile::UndoNone);
     orvobench::QuadReplace replace(doc.get(), QStringLiteral("RR"));
     RFindRanges set;
-    PageStandIn view;
+    PageEditFollower view;
     if (following) {
         set.FollowDocument(doc.get());
         view.following = &set;
