@@ -36,11 +36,12 @@ RMovingRanges::Id RMovingRanges::NewId(uint32_t rules)
     return id;
 }
 
-RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rules)
+RMovingRanges::Id RMovingRanges::AddRange(Rint64 start, Rint64 end, uint32_t rules, uint32_t tag)
 {
     Lock guard = Guard();
-    const Id id = NewId(rules);
-    Insert(Entry{start, std::max(start, end), id, rules});
+    const uint32_t word = Word(rules, tag);
+    const Id id = NewId(word);
+    Insert(Entry{start, std::max(start, end), id, word});
     return id;
 }
 
@@ -49,7 +50,8 @@ RMovingRanges::Id RMovingRanges::AddPoint(Rint64 position, uint32_t rules)
     return AddRange(position, position, rules | EmptyStaysEmpty);
 }
 
-void RMovingRanges::AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids)
+void RMovingRanges::AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids,
+                              const uint32_t *tags)
 {
     Lock guard = Guard();
     if (count == 0)
@@ -77,11 +79,12 @@ void RMovingRanges::AddRanges(const Range *ranges, size_t count, uint32_t rules,
         }
     }
     for (size_t i = 0; i < head; ++i) {
-        ids[i] = NewId(rules);
-        Insert(Entry{ranges[i].start, std::max(ranges[i].start, ranges[i].end), ids[i], rules});
+        const uint32_t word = Word(rules, tags ? tags[i] : 0);
+        ids[i] = NewId(word);
+        Insert(Entry{ranges[i].start, std::max(ranges[i].start, ranges[i].end), ids[i], word});
     }
     if (head < count)
-        AppendSorted(ranges + head, count - head, rules, ids + head);
+        AppendSorted(ranges + head, count - head, rules, ids + head, tags ? tags + head : nullptr);
 }
 
 void RMovingRanges::AddPoints(const Rint64 *positions, size_t count, uint32_t rules, Id *ids)
@@ -92,20 +95,18 @@ void RMovingRanges::AddPoints(const Rint64 *positions, size_t count, uint32_t ru
     AddRanges(ranges.data(), count, rules | EmptyStaysEmpty, ids);
 }
 
-void RMovingRanges::AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids)
+void RMovingRanges::AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids,
+                                 const uint32_t *tags)
 {
-    // Ids first, the slots growing once (by doubling, as batches come often).
-    const size_t fresh = count > m_free.size() ? count - m_free.size() : 0;
-    if (m_slots.size() + fresh > m_slots.capacity())
-        m_slots.reserve(std::max(m_slots.size() + fresh, 2 * m_slots.capacity()));
-    for (size_t i = 0; i < count; ++i)
-        ids[i] = NewId(rules);
+    auto word = [&](size_t k) { return Word(rules, tags ? tags[k] : 0); };
+    for (size_t k = 0; k < count; ++k)
+        ids[k] = NewId(word(k));
     size_t i = 0;
     auto place = [&](Chunk *c, Rint64 off, size_t upTo) {
         for (; i < count && c->items.size() < upTo; ++i) {
             const Rint64 s = ranges[i].start, e = std::max(s, ranges[i].end);
             m_maxLength = std::max(m_maxLength, e - s);
-            c->items.push_back(Entry{s - off, e - off, ids[i], rules});
+            c->items.push_back(Entry{s - off, e - off, ids[i], word(i)});
             m_slots[size_t(ids[i])].chunk = c;
         }
     };
@@ -153,6 +154,14 @@ void RMovingRanges::Set(Id id, Rint64 start, Rint64 end)
     if (!Unplace(id))
         return;
     Insert(Entry{start, std::max(start, end), id, m_slots[size_t(id)].rules});
+}
+
+uint32_t RMovingRanges::Tag(Id id) const
+{
+    Lock guard = Guard();
+    if (id < 0 || size_t(id) >= m_slots.size() || !m_slots[size_t(id)].used)
+        return 0;
+    return m_slots[size_t(id)].rules >> kTagShift;
 }
 
 bool RMovingRanges::IsAlive(Id id) const

@@ -13,9 +13,11 @@
 // entry, so a keystroke costs the number of chunks, not of entries.
 #include "base/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 class RMovingRanges
@@ -44,6 +46,10 @@ public:
         CoverAtEnd = 64,
     };
     using Id = int32_t;
+    // Each entry carries a tag of up to 24 bits for its owner (a colour's
+    // index, say): a walk hands it over from the entry it already reads,
+    // without a second lookup by id.
+    static constexpr uint32_t kMaxTag = (1u << 24) - 1;
     struct Range
     {
         Rint64 start;
@@ -58,15 +64,17 @@ public:
 
     // Registers [start, end) with its rules; the id stays the owner's until
     // it releases it, also after an edit removed the range.
-    Id AddRange(Rint64 start, Rint64 end, uint32_t rules);
+    Id AddRange(Rint64 start, Rint64 end, uint32_t rules, uint32_t tag = 0);
     // A point never grows: EmptyStaysEmpty is implied.
     Id AddPoint(Rint64 position, uint32_t rules);
     // Registers a batch at once, all with one rule set; ids[i] gets the id
     // of ranges[i]. A batch sorted by start that comes after every entry (a
     // find recording its hits, a comparison its records) fills chunks
     // directly, without a search or split per entry; the part of it landing
-    // among the entries, or an unsorted batch, goes in one by one.
-    void AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids);
+    // among the entries, or an unsorted batch, goes in one by one. tags
+    // (optional) gives each its tag.
+    void AddRanges(const Range *ranges, size_t count, uint32_t rules, Id *ids,
+                   const uint32_t *tags = nullptr);
     void AddPoints(const Rint64 *positions, size_t count, uint32_t rules, Id *ids);
     // Drops a range (alive or removed) and frees its id.
     void Release(Id id);
@@ -78,10 +86,13 @@ public:
     // {-1, -1} for a removed or unknown id.
     Range Get(Id id) const;
     Rint64 Position(Id id) const { return Get(id).start; }
-    // Live entries, sorted by start; f(id, start, end).
+    // The tag it was registered with (0 for an unknown id).
+    uint32_t Tag(Id id) const;
+    // Live entries, sorted by start; f(id, start, end), or f(id, start,
+    // end, tag).
     template <typename F> void ForEach(F f) const;
     // Live entries that overlap [from, to), and empty ones starting in it,
-    // sorted by start; f(id, start, end). Costs the chunks in reach, so a
+    // sorted by start; f as for ForEach. Costs the chunks in reach, so a
     // repaint does not walk every entry.
     template <typename F> void ForEachIn(Rint64 from, Rint64 to, F f) const;
     int Count() const;
@@ -101,7 +112,7 @@ private:
         Rint64 start; // relative to the chunk's offset
         Rint64 end;
         Id id;
-        uint32_t rules;
+        uint32_t rules; // the rules in the low byte, the tag above them
     };
     struct Chunk
     {
@@ -111,10 +122,43 @@ private:
     struct Slot
     {
         Chunk *chunk = nullptr; // null: removed or free
-        uint32_t rules = 0;
+        uint32_t rules = 0; // with the tag, as in Entry
         bool used = false;
     };
+    // Slots by id in pages that never move: growing by a batch of a million
+    // ids copies nothing and touches each page of memory once.
+    class SlotPages
+    {
+    public:
+        size_t size() const { return m_size; }
+        Slot &operator[](size_t i) { return m_pages[i >> kPageBits][i & kPageMask]; }
+        const Slot &operator[](size_t i) const { return m_pages[i >> kPageBits][i & kPageMask]; }
+        void emplace_back()
+        {
+            if ((m_size >> kPageBits) == m_pages.size())
+                m_pages.push_back(std::make_unique<Slot[]>(size_t(1) << kPageBits));
+            (*this)[m_size++] = Slot{};
+        }
+
+    private:
+        static constexpr int kPageBits = 12;
+        static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
+        std::vector<std::unique_ptr<Slot[]>> m_pages;
+        size_t m_size = 0;
+    };
     using Lock = std::unique_lock<std::recursive_mutex>;
+    static constexpr int kTagShift = 8;
+    static uint32_t Word(uint32_t rules, uint32_t tag)
+    {
+        return (rules & ((1u << kTagShift) - 1)) | (std::min(tag, kMaxTag) << kTagShift);
+    }
+    template <typename F> static void Call(F &f, const Entry &e, Rint64 s, Rint64 t)
+    {
+        if constexpr (std::is_invocable_v<F &, Id, Rint64, Rint64, uint32_t>)
+            f(e.id, s, t, e.rules >> kTagShift);
+        else
+            f(e.id, s, t);
+    }
     Lock Guard() const { return m_lock ? Lock(*m_lock) : Lock(); }
 
     static bool Stays(const Entry &e) { return !(e.rules & StartMovesOnInsert); }
@@ -127,7 +171,8 @@ private:
     void Insert(const Entry &absolute);
     Id NewId(uint32_t rules);
     // Appends a sorted batch that comes after every entry.
-    void AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids);
+    void AppendSorted(const Range *ranges, size_t count, uint32_t rules, Id *ids,
+                      const uint32_t *tags);
     void EraseFromChunk(Chunk *c, size_t index);
     void SplitChunk(size_t ci);
     void DropOrMergeChunk(size_t ci);
@@ -160,7 +205,7 @@ private:
     std::vector<Rint64> m_offset;
     std::vector<Rint64> m_first;
     std::vector<Rint64> m_maxEnd;
-    std::vector<Slot> m_slots;
+    SlotPages m_slots;
     std::vector<Id> m_free;
     std::vector<Id> m_removed;
     int m_count = 0;
@@ -176,7 +221,7 @@ template <typename F> void RMovingRanges::ForEach(F f) const
     for (size_t ci = 0; ci < m_chunks.size(); ++ci) {
         const Rint64 off = m_offset[ci];
         for (const Entry &e : m_chunks[ci]->items)
-            f(e.id, e.start + off, e.end + off);
+            Call(f, e, e.start + off, e.end + off);
     }
 }
 
@@ -189,12 +234,23 @@ template <typename F> void RMovingRanges::ForEachIn(Rint64 from, Rint64 to, F f)
             break;
         if (m_maxEnd[ci] + off < from)
             continue;
-        for (const Entry &e : m_chunks[ci]->items) {
-            const Rint64 s = e.start + off, t = e.end + off;
+        const std::vector<Entry> &items = m_chunks[ci]->items;
+        auto it = items.begin();
+        if (m_first[ci] + off + m_maxLength < from)
+            it = std::lower_bound(items.begin(), items.end(), from - m_maxLength - off,
+                                  [](const Entry &e, Rint64 v) { return e.start < v; });
+        // Entries starting before `from` may end before it too.
+        for (; it != items.end() && it->start + off < from; ++it) {
+            if (it->start + off >= to)
+                return;
+            if (it->end + off > from)
+                Call(f, *it, it->start + off, it->end + off);
+        }
+        for (; it != items.end(); ++it) {
+            const Rint64 s = it->start + off;
             if (s >= to)
                 break;
-            if (t > from || (s == t && s >= from))
-                f(e.id, s, t);
+            Call(f, *it, s, it->end + off);
         }
     }
 }

@@ -105,8 +105,11 @@ int RFind::RecordHit(RFindRanges *set, Rint64 position, Rint64 length, int down)
         FlushHits(set);
         set->AddHit(position, length, HitColor, nullptr, HitInsertIndex++);
     } else {
-        // Hits in file order are appended a window at a time.
+        // Hits in file order are appended a window at a time, small
+        // enough to stay in cache.
         m_pendingHits.push_back(RRangeItem{position, length, HitColor, nullptr});
+        if (m_pendingHits.size() >= 4096)
+            FlushHits(set);
     }
     // The clock is read every 64 hits: a signal at most once a second.
     const bool first = held == 0;

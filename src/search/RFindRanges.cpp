@@ -1,6 +1,7 @@
 #include "search/RFindRanges.h"
 
 #include "base/RRangeMath.h"
+#include "base/containers/RColorFill.h"
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
@@ -43,12 +44,62 @@ void RFindHitList::ReleaseSet()
     m_set = nullptr;
 }
 
-void RFindHitList::SetSlot(Id id, const RColor &colors, const QString *text)
+// A background of its own over the bytes' fore colours, no theme reference.
+static bool IsPlainBack(const RColor &colors)
 {
-    if (size_t(id) >= m_colors.size())
-        m_colors.resize(size_t(id) + 1);
-    m_colors[size_t(id)] = colors;
-    SetTextOf(id, text ? new QString(*text) : nullptr);
+    return colors.fore == R_COLOR_NONE && colors.back != R_COLOR_NONE &&
+           !IsThemeColorRef(colors.back);
+}
+
+static uint64_t PairKey(const RColor &colors)
+{
+    return uint64_t(uint32_t(colors.fore)) | uint64_t(uint32_t(colors.back)) << 32;
+}
+
+uint32_t RFindHitList::TagOf(const RColor &colors)
+{
+    const auto it = m_paletteIndex.find(PairKey(colors));
+    if (it != m_paletteIndex.end())
+        return it->second;
+    if (m_palette.size() >= kOwnColors) {
+        m_backsOnly = false;
+        return kOwnColors;
+    }
+    const uint32_t tag = uint32_t(m_palette.size());
+    m_palette.push_back(colors);
+    m_paletteIndex.emplace(PairKey(colors), tag);
+    m_backsOnly = m_backsOnly && IsPlainBack(colors);
+    return tag;
+}
+
+RColor RFindHitList::ColorOf(Id id, uint32_t tag) const
+{
+    if (tag < m_palette.size())
+        return m_palette[tag];
+    const auto it = m_ownColors.find(id);
+    return it != m_ownColors.end() ? it->second : RColor();
+}
+
+void RFindHitList::SetOwnColors(Id id, uint32_t tag, const RColor &colors)
+{
+    if (tag == kOwnColors)
+        m_ownColors[id] = colors;
+}
+
+void RFindHitList::ClearPalette()
+{
+    m_backsOnly = true;
+    m_palette.clear();
+    m_paletteIndex.clear();
+    m_ownColors.clear();
+}
+
+size_t RFindHitList::IdLimit() const
+{
+    Id top = -1;
+    for (Id id : m_order)
+        top = std::max(top, id);
+    return size_t(top + 1);
 }
 
 QString *RFindHitList::TextOf(Id id) const
@@ -80,16 +131,21 @@ RRangeItem RFindHitList::GetItem(int index) const
         return RRangeItem{-1, 0, RColor(), nullptr};
     const Id id = m_order[size_t(index)];
     const RMovingRanges::Range r = m_set->Get(id);
-    return RRangeItem{r.start, r.end - r.start, m_colors[size_t(id)], TextOf(id)};
+    return RRangeItem{r.start, r.end - r.start, ColorOf(id, m_set->Tag(id)), TextOf(id)};
 }
 
 std::vector<RRangeItem> RFindHitList::GetItems(std::vector<bool> *alive) const
 {
     RFindLock lock(mutex);
-    std::vector<RMovingRanges::Range> byId(m_colors.size(), RMovingRanges::Range{-1, -1});
-    std::vector<bool> live(m_colors.size(), false);
-    m_set->ForEach([&](Id id, Rint64 s, Rint64 e) {
+    const size_t limit = IdLimit();
+    std::vector<RMovingRanges::Range> byId(limit, RMovingRanges::Range{-1, -1});
+    std::vector<uint32_t> tags(limit, kOwnColors);
+    std::vector<bool> live(limit, false);
+    m_set->ForEach([&](Id id, Rint64 s, Rint64 e, uint32_t tag) {
+        if (size_t(id) >= limit)
+            return;
         byId[size_t(id)] = {s, e};
+        tags[size_t(id)] = tag;
         live[size_t(id)] = true;
     });
     std::vector<RRangeItem> items;
@@ -98,8 +154,9 @@ std::vector<RRangeItem> RFindHitList::GetItems(std::vector<bool> *alive) const
         alive->assign(m_order.size(), false);
     for (size_t i = 0; i < m_order.size(); ++i) {
         const size_t id = size_t(m_order[i]);
-        items.push_back(RRangeItem{byId[id].start, byId[id].end - byId[id].start, m_colors[id],
-                                   TextOf(Id(id))});
+        const uint32_t tag = live[id] ? tags[id] : m_set->Tag(Id(id));
+        items.push_back(RRangeItem{byId[id].start, byId[id].end - byId[id].start,
+                                   ColorOf(Id(id), tag), TextOf(Id(id))});
         if (alive)
             (*alive)[i] = live[id];
     }
@@ -130,8 +187,11 @@ int RFindHitList::AddAt(Rint64 start, Rint64 length, const RColor &colors, int i
                         const QString *text)
 {
     RFindLock lock(mutex);
-    const Id id = m_set->AddRange(start, RangeEnd(start, std::max<Rint64>(length, 0)), kRules);
-    SetSlot(id, colors, text);
+    const uint32_t tag = TagOf(colors);
+    const Id id =
+        m_set->AddRange(start, RangeEnd(start, std::max<Rint64>(length, 0)), kRules, tag);
+    SetOwnColors(id, tag, colors);
+    SetTextOf(id, text ? new QString(*text) : nullptr);
     if (index < 0 || size_t(index) >= m_order.size()) {
         m_order.push_back(id);
         return int(m_order.size()) - 1;
@@ -148,19 +208,26 @@ void RFindHitList::AppendItems(const RRangeItem *items, int count)
     // One batch into the set: hits found in file order fill its chunks
     // directly instead of each taking a search and an insert.
     std::vector<RMovingRanges::Range> ranges(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+    std::vector<uint32_t> tags(static_cast<size_t>(count));
+    RColor last = items[0].colors;
+    uint32_t lastTag = TagOf(last);
+    for (int i = 0; i < count; ++i) {
         ranges[size_t(i)] = {items[i].start,
                              RangeEnd(items[i].start, std::max<Rint64>(items[i].length, 0))};
+        if (!(items[i].colors == last)) {
+            last = items[i].colors;
+            lastTag = TagOf(last);
+        }
+        tags[size_t(i)] = lastTag;
+    }
     const size_t at = m_order.size();
     m_order.resize(at + size_t(count));
-    m_set->AddRanges(ranges.data(), size_t(count), kRules, m_order.data() + at);
-    const Id top = *std::max_element(m_order.begin() + Rint64(at), m_order.end());
-    if (size_t(top) >= m_colors.size())
-        m_colors.resize(size_t(top) + 1);
+    m_set->AddRanges(ranges.data(), size_t(count), kRules, m_order.data() + at, tags.data());
     for (int i = 0; i < count; ++i) {
         const Id id = m_order[at + size_t(i)];
-        m_colors[size_t(id)] = items[i].colors;
-        SetTextOf(id, items[i].text ? new QString(*items[i].Text()) : nullptr);
+        SetOwnColors(id, tags[size_t(i)], items[i].colors);
+        if (items[i].text)
+            SetTextOf(id, new QString(*items[i].Text()));
     }
 }
 
@@ -179,7 +246,7 @@ void RFindHitList::Clear()
     for (QString *text : m_texts)
         delete text;
     m_order.clear();
-    m_colors.clear();
+    ClearPalette();
     m_texts.clear();
     m_kept.clear();
     // A fresh set: giving back every id one by one would cost more.
@@ -191,9 +258,8 @@ void RFindHitList::Clear()
 static inline void FillHitColors(RColor *c, Rint64 n, RColor pair)
 {
     // Find hits are a background on short runs of bytes.
-    if (pair.fore == R_COLOR_NONE && pair.back != R_COLOR_NONE && !IsThemeColorRef(pair.back)) {
-        for (Rint64 k = 0; k < n; ++k)
-            c[k].back = pair.back;
+    if (IsPlainBack(pair)) {
+        RFillBacks(c, uint64_t(n), pair.back);
         return;
     }
     if (IsThemeColorRef(pair.fore) || IsThemeColorRef(pair.back)) {
@@ -218,19 +284,49 @@ void RFindHitList::GetColors(Rint64 start, int count, RColor *colors) const
     if (count <= 0 || m_order.empty())
         return;
     const Rint64 end = RangeEnd(start, count);
-    m_set->ForEachIn(start, end, [&](Id id, Rint64 s, Rint64 e) {
+    if (m_backsOnly) {
+        // Find hits: plain backgrounds on short runs, the fore colours stay.
+        const RColor *palette = m_palette.data();
+        if (m_palette.size() == 1) {
+            // One find, one colour.
+            const int32_t back = palette[0].back;
+            m_set->ForEachIn(start, end, [&](Id, Rint64 s, Rint64 e) {
+                const Rint64 a = std::max(s, start), b = std::min(e, end);
+                if (b > a)
+                    RFillBacks(colors + (a - start), uint64_t(b - a), back);
+            });
+            return;
+        }
+        m_set->ForEachIn(start, end, [&](Id, Rint64 s, Rint64 e, uint32_t tag) {
+            const Rint64 a = std::max(s, start), b = std::min(e, end);
+            if (b > a)
+                RFillBacks(colors + (a - start), uint64_t(b - a), palette[tag].back);
+        });
+        return;
+    }
+    m_set->ForEachIn(start, end, [&](Id id, Rint64 s, Rint64 e, uint32_t tag) {
         const Rint64 a = std::max(s, start), b = std::min(e, end);
         if (b > a)
-            FillHitColors(colors + (a - start), b - a, m_colors[size_t(id)]);
+            FillHitColors(colors + (a - start), b - a, ColorOf(id, tag));
     });
 }
 
 void RFindHitList::ReplaceColors(const RColor &oldPair, const RColor &newPair)
 {
     RFindLock lock(mutex);
-    for (Id id : m_order)
-        if (m_colors[size_t(id)] == oldPair)
-            m_colors[size_t(id)] = newPair;
+    // Every hit of a pair shares its palette entry.
+    for (RColor &pair : m_palette)
+        if (pair == oldPair)
+            pair = newPair;
+    m_paletteIndex.clear();
+    m_backsOnly = m_ownColors.empty();
+    for (size_t tag = m_palette.size(); tag-- > 0;) {
+        m_paletteIndex[PairKey(m_palette[tag])] = uint32_t(tag);
+        m_backsOnly = m_backsOnly && IsPlainBack(m_palette[tag]);
+    }
+    for (auto &own : m_ownColors)
+        if (own.second == oldPair)
+            own.second = newPair;
 }
 
 void RFindHitList::Follow(RFile *document)
@@ -242,8 +338,10 @@ void RFindHitList::Follow(RFile *document)
     const std::vector<RRangeItem> items = GetItems(&alive);
     RMovingRanges *next = document ? document->AddMovingRanges() : new RMovingRanges(nullptr);
     std::vector<RMovingRanges::Range> ranges;
+    std::vector<uint32_t> tags;
     std::vector<size_t> kept; // indexes of the live hits
     ranges.reserve(items.size());
+    tags.reserve(items.size());
     kept.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (!alive[i]) {
@@ -251,17 +349,17 @@ void RFindHitList::Follow(RFile *document)
             continue;
         }
         ranges.push_back({items[i].start, RangeEnd(items[i].start, items[i].length)});
+        tags.push_back(TagOf(items[i].colors));
         kept.push_back(i);
     }
     std::vector<Id> order(ranges.size());
-    next->AddRanges(ranges.data(), ranges.size(), kRules, order.data());
-    std::vector<RColor> colors;
+    next->AddRanges(ranges.data(), ranges.size(), kRules, order.data(), tags.data());
+    std::unordered_map<Id, RColor> ownColors;
     std::vector<QString *> texts;
-    if (!order.empty())
-        colors.resize(size_t(*std::max_element(order.begin(), order.end())) + 1);
     for (size_t k = 0; k < order.size(); ++k) {
         const size_t id = size_t(order[k]);
-        colors[id] = items[kept[k]].colors;
+        if (tags[k] == kOwnColors)
+            ownColors[Id(id)] = items[kept[k]].colors;
         if (QString *text = TextOf(m_order[kept[k]])) {
             if (id >= texts.size())
                 texts.resize(id + 1, nullptr);
@@ -272,7 +370,7 @@ void RFindHitList::Follow(RFile *document)
     m_set = next;
     m_document = document;
     m_order.swap(order);
-    m_colors.swap(colors);
+    m_ownColors.swap(ownColors);
     m_texts.swap(texts);
     m_kept.clear();
 }
@@ -296,10 +394,11 @@ int RFindHitList::Prune()
                   removed.end());
     if (removed.empty())
         return 0;
-    std::vector<char> drop(m_colors.size(), 0);
+    std::vector<char> drop(IdLimit(), 0);
     for (Id id : removed) {
         drop[size_t(id)] = 1;
         SetTextOf(id, nullptr);
+        m_ownColors.erase(id);
         m_set->Release(id);
     }
     m_order.erase(std::remove_if(m_order.begin(), m_order.end(),

@@ -14,6 +14,7 @@
 #include <QString>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class RFile;
@@ -84,7 +85,13 @@ public:
 
 private:
     void ReleaseSet();
-    void SetSlot(Id id, const RColor &colors, const QString *text);
+    // The tag that stands for a colour pair in the set: its index in the
+    // palette, or kOwnColors when the palette is full.
+    uint32_t TagOf(const RColor &colors);
+    RColor ColorOf(Id id, uint32_t tag) const;
+    void SetOwnColors(Id id, uint32_t tag, const RColor &colors);
+    void ClearPalette();
+    size_t IdLimit() const;
     QString *TextOf(Id id) const;
     void SetTextOf(Id id, QString *text);
     Rint64 StartOf(int index) const;
@@ -92,7 +99,13 @@ private:
     RMovingRanges *m_set = nullptr; // the document's, or owned
     RFile *m_document = nullptr;
     std::vector<Id> m_order;
-    std::vector<RColor> m_colors;   // by id
+    // Hits share a handful of colour pairs: each entry's tag indexes them,
+    // so painting reads a hit's colours from the entry it walks.
+    static constexpr uint32_t kOwnColors = RMovingRanges::kMaxTag;
+    std::vector<RColor> m_palette;
+    std::unordered_map<uint64_t, uint32_t> m_paletteIndex;
+    std::unordered_map<Id, RColor> m_ownColors; // tagged kOwnColors
+    bool m_backsOnly = true; // every pair a plain background
     std::vector<QString *> m_texts; // by id, owned; only as far as texts go
     std::vector<Id> m_kept;
     Rint64 m_keptAt = -1;

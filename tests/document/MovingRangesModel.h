@@ -38,6 +38,7 @@ struct ModelEntry
     uint32_t rules;
     bool alive;
     bool used;
+    uint32_t tag = 0; // as the set keeps it
 };
 
 inline void ModelInsert(ModelEntry &m, Rint64 p, Rint64 n)

@@ -264,16 +264,20 @@ public:
         const uint32_t rules = RandomRules();
         M::Id id;
         Rint64 e = s;
+        uint32_t tag = 0;
         if (shape == 0) {
             id = set->AddPoint(s, rules);
         } else {
             if (shape != 1)
                 e = std::min(size, s + Rint64(rng() % (shape == 2 ? 8 : 400)));
-            id = set->AddRange(s, e, rules);
+            // Past the widest tag too: it is kept at the widest.
+            tag = uint32_t(rng() % (M::kMaxTag + 100));
+            id = set->AddRange(s, e, rules, tag);
         }
         if (size_t(id) >= model.size())
             model.resize(size_t(id) + 1);
-        model[size_t(id)] = {s, e, shape == 0 ? rules | M::EmptyStaysEmpty : rules, true, true};
+        model[size_t(id)] = {s, e, shape == 0 ? rules | M::EmptyStaysEmpty : rules, true, true,
+                             std::min(tag, M::kMaxTag)};
     }
 
     // A batch of one rule set: from the last entry's start on (filling
@@ -303,11 +307,16 @@ public:
             std::sort(batch.begin(), batch.end(),
                       [](const M::Range &a, const M::Range &b) { return a.start < b.start; });
         std::vector<M::Id> ids(count, -1);
+        std::vector<uint32_t> tags(count, 0);
         if (points) {
             std::vector<Rint64> at(count);
             for (size_t i = 0; i < count; ++i)
                 at[i] = batch[i].start;
             set->AddPoints(at.data(), count, rules, ids.data());
+        } else if (rng() % 2) {
+            for (uint32_t &t : tags)
+                t = uint32_t(rng() % 64);
+            set->AddRanges(batch.data(), count, rules, ids.data(), tags.data());
         } else {
             set->AddRanges(batch.data(), count, rules, ids.data());
         }
@@ -317,7 +326,7 @@ public:
                 model.resize(id + 1);
             ASSERT_FALSE(model[id].used) << "id given twice: " << id;
             model[id] = {batch[i].start, batch[i].end, points ? rules | M::EmptyStaysEmpty : rules,
-                         true, true};
+                         true, true, tags[i]};
         }
     }
 
@@ -354,13 +363,15 @@ public:
     void Check(int step)
     {
         std::vector<M::Range> got(model.size(), M::Range{-1, -1});
+        std::vector<uint32_t> gotTags(model.size(), 0);
         Rint64 last = -1;
         int live = 0;
         bool sorted = true;
-        set->ForEach([&](M::Id id, Rint64 s, Rint64 e) {
+        set->ForEach([&](M::Id id, Rint64 s, Rint64 e, uint32_t tag) {
             sorted = sorted && s >= last;
             last = s;
             got[size_t(id)] = {s, e};
+            gotTags[size_t(id)] = tag;
             ++live;
         });
         ASSERT_TRUE(sorted) << "step " << step;
@@ -374,15 +385,22 @@ public:
             ++want;
             ASSERT_EQ(got[id].start, m.start) << "step " << step << " id " << id << " rules " << m.rules;
             ASSERT_EQ(got[id].end, m.end) << "step " << step << " id " << id << " rules " << m.rules;
+            ASSERT_EQ(gotTags[id], m.tag) << "step " << step << " id " << id;
         }
         ASSERT_EQ(live, want);
         ASSERT_EQ(set->Count(), want);
+        // An id keeps its tag also after an edit removed its range.
+        const size_t probe = rng() % model.size();
+        ASSERT_EQ(set->Tag(M::Id(probe)), model[probe].used ? model[probe].tag : 0u) << "step " << step;
 
         // A window query sees exactly the entries the model puts in it.
         const Rint64 from = Rint64(rng() % uint64_t(doc->Size() + 1));
         const Rint64 to = from + 1 + Rint64(rng() % 600);
         std::vector<M::Id> inWindow, wantInWindow;
-        set->ForEachIn(from, to, [&](M::Id id, Rint64, Rint64) { inWindow.push_back(id); });
+        set->ForEachIn(from, to, [&](M::Id id, Rint64, Rint64, uint32_t tag) {
+            inWindow.push_back(id);
+            EXPECT_EQ(tag, model[size_t(id)].tag) << "step " << step << " id " << id;
+        });
         for (size_t id = 0; id < model.size(); ++id) {
             const ModelEntry &m = model[id];
             if (m.used && m.alive && m.start < to && (m.end > from || (m.start == m.end && m.start >= from)))

@@ -37,10 +37,14 @@ public:
                     0);
         static const size_t kWindows[] = {1, 16, 100000};
         const size_t limit = kWindows[rng() % std::size(kWindows)];
+        // One find's colour, backgrounds of several, or pairs with a fore
+        // colour too.
+        static const RColor kPairs[] = {RColor(-1, 0), RColor(-1, 1), RColor(-1, 2), RColor(4, 2)};
+        const size_t pairs = std::size_t(1) + rng() % std::size(kPairs);
         std::vector<RRangeItem> window;
         for (Rint64 p = Rint64(rng() % 8); p < doc->Size(); p += 1 + Rint64(rng() % 24)) {
             const Rint64 len = std::min<Rint64>(Rint64(rng() % 5), doc->Size() - p);
-            const RColor colors(-1, int32_t(rng() % 3));
+            const RColor colors = kPairs[rng() % pairs];
             if (limit == 1) {
                 set.AddHit(p, len, colors, nullptr);
             } else {
@@ -70,6 +74,14 @@ public:
         // As the page does after a delete.
         set.TakeRemovedHits();
         recorder.edits.clear();
+        // A theme change recolours hits: two pairs may become one, or a
+        // background gain a fore colour.
+        if (rng() % 500 == 0) {
+            const RColor from(-1, int32_t(rng() % 3));
+            const RColor to = rng() % 2 ? RColor(-1, int32_t(rng() % 3)) : RColor(5, 1);
+            set.ReplaceColor(from, to);
+            model.ReplaceColors(from, to);
+        }
     }
 
     void Check(int step)
@@ -82,6 +94,7 @@ public:
             const RRangeItem *want = model.GetItem(i);
             ASSERT_EQ(items[size_t(i)].start, want->start) << "step " << step << " hit " << i;
             ASSERT_EQ(items[size_t(i)].length, want->length) << "step " << step << " hit " << i;
+            ASSERT_EQ(items[size_t(i)].colors, want->colors) << "step " << step << " hit " << i;
         }
         // "Hit n of m" for a row, and the hit under a position.
         if (model.GetCount() > 0) {

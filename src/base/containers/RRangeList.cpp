@@ -1,5 +1,6 @@
 #include "base/containers/RRangeList.h"
 
+#include "base/containers/RColorFill.h"
 #include "base/containers/RListCore.h"
 #include "base/streams/RStream.h"
 #include "base/streams/RThemeColors.h"
@@ -570,25 +571,6 @@ static __attribute__((noinline)) bool RRangeGetEdgeColors(const RRangeItem *r, R
     return true;
 }
 
-// Sets the background of c[0, n). Find hits are mostly a few bytes long:
-// up to four take two or four stores (some twice) without a loop, whose
-// exit would cost as much as the stores.
-static inline R_RANGE_INLINE void RRangeFillBacks(RColor *c, uint64_t n, int32_t back)
-{
-    if (__builtin_expect(n - 1 < 2, 1)) {
-        c[0].back = back;
-        c[n - 1].back = back;
-    } else if (n - 3 < 2) {
-        c[0].back = back;
-        c[1].back = back;
-        c[n - 2].back = back;
-        c[n - 1].back = back;
-    } else {
-        for (RColor *e = c + n; c != e; ++c)
-            c->back = back;
-    }
-}
-
 // GetColors for a list of background-only pairs (find results): one test
 // per range is left. A function of its own, so that the loop keeps its few
 // values in registers.
@@ -599,7 +581,7 @@ static __attribute__((noinline)) void RRangeGetBacks(const RRangeItem *r, const 
     for (; r != last; ++r) {
         uint64_t offset;
         if (__builtin_expect(RRangeInside(r, start, count, &offset), 1))
-            RRangeFillBacks(colors + offset, uint64_t(r->length), r->colors.back);
+            RFillBacks(colors + offset, uint64_t(r->length), r->colors.back);
         else if (!RRangeGetEdgeColors(r, start, count, end, colors))
             break;
     }
@@ -635,7 +617,7 @@ R_RANGE_WIDE_STORES void RRangeList::GetColors(Rint64 start, int count, RColor *
                      RRangePlainColor(int32_t(both >> 32)) &&
                      RRangeInside(r, start, count, &offset))
                 // Background only (find hits): the fore colours stay.
-                RRangeFillBacks(colors + offset, uint64_t(r->length), int32_t(both >> 32));
+                RFillBacks(colors + offset, uint64_t(r->length), int32_t(both >> 32));
             else if (!RRangeGetEdgeColors(r, start, count, w.end, colors))
                 break;
         }
