@@ -64,6 +64,12 @@ RFile *RFile::FromId(int32_t id)
     return static_cast<RFile *>(p);
 }
 
+int RFile::IdLimit()
+{
+    std::lock_guard<std::recursive_mutex> g(s_listMutex);
+    return OpenFiles()->Count;
+}
+
 std::vector<RFile *> RFile::LiveFiles()
 {
     std::vector<RFile *> files;

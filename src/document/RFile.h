@@ -105,6 +105,9 @@ public:
     static RList *OpenFiles();
     // The document with this id, or null (thread-safe).
     static RFile *FromId(int32_t id);
+    // One past the highest id in use (thread-safe): a walk by id reads each
+    // slot with FromId, as workers open and close files meanwhile.
+    static int IdLimit();
     // Calls f for every live document from slot 1 on, under the list's lock.
     template<typename F> static void ForEachFile(F f);
     static std::vector<RFile *> LiveFiles();

@@ -72,8 +72,7 @@ int TFormOrvoEd::CheckDeletedFiles()
     QStringList names;
     RFile *single = nullptr;
     bool referenced = false;
-    RList *files = RFile::OpenFiles();
-    for (int i = 1; files && i < files->GetCount(); ++i) {
+    for (int i = 1; i < RFile::IdLimit(); ++i) {
         RFile *doc = RFile::FromId(i);
         if (!IsDeletedOnDisk(doc))
             continue;

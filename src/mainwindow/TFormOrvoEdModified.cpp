@@ -88,9 +88,8 @@ int TFormOrvoEd::CheckModifiedFiles()
     QStringList names;
     RListUInt64 choices;
     bool referenced = false;
-    RList *files = RFile::OpenFiles();
     RFile *single = nullptr;
-    for (int i = 1; files && i < files->GetCount(); ++i) {
+    for (int i = 1; i < RFile::IdLimit(); ++i) {
         RFile *doc = RFile::FromId(i);
         if (!IsFileModifiedOnDisk(doc))
             continue;
@@ -147,8 +146,7 @@ void TFormOrvoEd::ManageReloadChoices()
     // Only the files with a kept choice are listed.
     QStringList names;
     RListUInt64 choices;
-    RList *files = RFile::OpenFiles();
-    for (int i = 1; files && i < files->GetCount(); ++i) {
+    for (int i = 1; i < RFile::IdLimit(); ++i) {
         RFile *doc = RFile::FromId(i);
         if (!doc || (doc->ReloadPolicy() != PolicyReload && doc->ReloadPolicy() != PolicyIgnore))
             continue;
@@ -183,8 +181,7 @@ void TFormOrvoEd::CheckAlwaysReloadFiles()
     // A reload may close a document whose file went away: the list is
     // walked by slot and each slot read again.
     bool kept = false;
-    RList *files = RFile::OpenFiles();
-    for (int i = 1; files && i < files->GetCount(); ++i) {
+    for (int i = 1; i < RFile::IdLimit(); ++i) {
         RFile *doc = RFile::FromId(i);
         if (!doc || doc->Kind() != RFile::KindDocument)
             continue;

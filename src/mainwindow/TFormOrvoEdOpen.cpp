@@ -431,8 +431,7 @@ int TFormOrvoEd::FindOpenFileIndex(const QString &name, int fileKind) const
     QUuid uuid;
     const bool withUuid = RFile::IsNameWithUuid(name);
     const QString plain = withUuid ? RFile::SplitNameAndUuid(name, &uuid) : name;
-    RList *files = RFile::OpenFiles();
-    for (int i = 1; files && i < files->GetCount(); ++i) {
+    for (int i = 1; i < RFile::IdLimit(); ++i) {
         RFile *file = RFile::FromId(i);
         if (!file || file->Kind() != fileKind || file->Name() != plain)
             continue;

@@ -7,6 +7,9 @@
 #include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace doctest;
@@ -47,6 +50,26 @@ TEST(RFile, OpenFileListReservesSlotZeroAndReusesFreedSlots)
     EXPECT_EQ(list->Count, before);
     EXPECT_EQ(RFile::FromId(d->FileId()), d.get());
     EXPECT_EQ(RFile::FromId(c->FileId()), c.get());
+}
+
+TEST(RFile, AWalkByIdFindsEveryDocumentWhileAWorkerOpensAndClosesOthers)
+{
+    auto kept = NewDoc();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i)
+            NewDoc();
+        done = true;
+    });
+    int walks = 0;
+    while (!done || walks == 0) {
+        bool found = false;
+        for (int i = 1; i < RFile::IdLimit(); ++i)
+            found = found || RFile::FromId(i) == kept.get();
+        ASSERT_TRUE(found) << "walk " << walks;
+        ++walks;
+    }
+    worker.join();
 }
 
 TEST(RFile, FormatTexts)
