@@ -556,7 +556,8 @@ public:
     std::vector<QAction *> actions;
 
 signals:
-    void onParseFinished(qlonglong start, qlonglong end);
+    // rangeId: the range's entry in the page's moving positions (-1: none).
+    void onParseFinished(qlonglong start, qlonglong end, int rangeId);
     void onInvalidateRange(qlonglong start, qlonglong end, int dataChanged = 0);
     void onInvalidateByte(qlonglong pos, int dataChanged = 0);
     void onInvalidateAll(int dataChanged = 0);
@@ -734,7 +735,9 @@ public slots:
                                      bool &cancel) override;
     void On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
                                     qint64 *start2, qint64 *size2) override;
-    void On_ParseFinished(qlonglong start, qlonglong end);
+    // rangeId >= 0: the range is read from the page's moving positions and
+    // released there, as edits made since the emit moved it.
+    void On_ParseFinished(qlonglong start, qlonglong end, int rangeId = -1);
 
 private:
     // The column edits in the rows of view v: the view a key came from, or
@@ -758,6 +761,26 @@ private:
     std::unique_ptr<RSyntaxHighlighter> definitionState;
     std::unique_ptr<RSymbolsJob> symbolsJob;
     std::unique_ptr<RSyntaxPageLink> syntaxLink;
+    // Inserts and deletes counted as the document moved its ranges (under
+    // its lock) and as the syntax states took them: a parse's range names
+    // today's bytes only when no edit came after the ones it was measured
+    // against.
+    std::atomic<uint64_t> movedEdits{0};
+    std::atomic<uint64_t> syntaxTakenEdits{0};
+    // Finished parse ranges on their way to the page's thread, held in the
+    // page's moving positions.
+    std::mutex parseRangesMutex;
+    std::vector<RMovingRanges::Id> parseRangeIds;
+    RMovingRanges::Range TakeParseRange(RMovingRanges::Id id);
+
+public:
+    // Parse thread: the edits the syntax states had taken, and the report of
+    // a finished parse measured against them (registers the range and emits
+    // onParseFinished).
+    uint64_t SyntaxEditsTaken() const { return syntaxTakenEdits.load(); }
+    void QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken);
+
+private:
     // ==== end of the column, syntax and stress block
 
     // ==== Realtime highlight functions of the template results
