@@ -665,13 +665,17 @@ public:
     // caret's place on its first row for the typing view to go on from.
     REditEditResult EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
                                       Rint64 &caret) override;
-    // R_OK, R_FAIL without a document, R_CANCELLED when cancelled.
-    // selectMode 0 none, 1 caret, 2 zero-width band.
-    int EditorDeleteColumns(double x, double width, int commit, int selectMode);
-    int EditorDeleteColumns(double x, double width, int commit)
-    {
-        return EditorDeleteColumns(x, width, commit, 0);
-    }
+    // What a column delete leaves selected. Caret and BandRows move the
+    // caret to the band's place on its first row, with history.
+    enum class ColumnDeleteSelection {
+        Keep,     // the selection and the caret stay as they were
+        Caret,    // an empty selection at the caret
+        BandRows, // a zero-width column selection over the band's rows
+    };
+    // R_OK, R_FAIL without a document, R_CANCELLED when cancelled. commit:
+    // the deletes end their undo step.
+    int EditorDeleteColumns(double x, double width, bool commit,
+                            ColumnDeleteSelection selection = ColumnDeleteSelection::Keep);
     // Bytes written, R_FAIL for a bad argument, R_NO_MEMORY.
     Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
                          const uchar *sourceBytes, bool repeat, double x, double width,
@@ -747,7 +751,7 @@ private:
     // Bytes deleted, or -1 without a document, -90 when cancelled; caretAt
     // and lastRow (when not null) receive the band's place on its first row
     // and the start of its last row.
-    Rint64 DeleteColumnBand(REditOrvo *v, double x, double width, int commit, Rint64 *caretAt,
+    Rint64 DeleteColumnBand(REditOrvo *v, double x, double width, bool commit, Rint64 *caretAt,
                             Rint64 *lastRow);
     Rint64 InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length, RFile *sourceFile,
                             const uchar *sourceBytes, bool repeat, double x, double width,

@@ -161,7 +161,7 @@ REditEditResult TFormEdit::EditorTypeColumns(REditOrvo &view, const REditTypedCo
     Rint64 written = 0;
     if (text) {
         if (replace) {
-            const Rint64 deleted = DeleteColumnBand(v, h, cell, 0, nullptr, nullptr);
+            const Rint64 deleted = DeleteColumnBand(v, h, cell, false, nullptr, nullptr);
             if (deleted >= 0)
                 host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
         }
@@ -258,16 +258,17 @@ Rint64 TFormEdit::OverwriteColumnKey(REditOrvo *v, int value, int digit, int for
     return written;
 }
 
-int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selectMode)
+int TFormEdit::EditorDeleteColumns(double x, double width, bool commit,
+                                   ColumnDeleteSelection selection)
 {
     REditOrvo *v = CurrentView();
     Rint64 at = 0, lastRow = 0;
     const Rint64 total = DeleteColumnBand(v, x, width, commit, &at, &lastRow);
     if (total < 0)
         return int(total);
-    if (selectMode == 1 || selectMode == 2) {
+    if (selection != ColumnDeleteSelection::Keep) {
         MoveCaretWithHistory(at, RCaretScroll::Centre);
-        if (selectMode == 1)
+        if (selection == ColumnDeleteSelection::Caret)
             SetSelection(at, 0, 0);
         else
             SetSelection(at, std::max<Rint64>(lastRow - at, 0), 0, 2, x, x);
@@ -276,7 +277,7 @@ int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selec
     return 0;
 }
 
-Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, int commit,
+Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, bool commit,
                                    Rint64 *caretAt, Rint64 *lastRow)
 {
     RFile *doc = GetFile();

@@ -160,7 +160,8 @@ TEST(PageColumns, DeletingABandKeepsTextBesideItAligned)
     ASSERT_EQ(v->tabSize, 4);
     const double x3 = ColumnX(p, 0, 2) + v->charWidth, x6 = ColumnX(p, 0, 5);
     p.page->SetSelection(3, p.page->GetLineStart(1) + 5 - 3, 0, 2, x3, x6);
-    ASSERT_EQ(p.page->EditorDeleteColumns(x3, x6 - x3, 1, 1), 0);
+    ASSERT_EQ(
+        p.page->EditorDeleteColumns(x3, x6 - x3, true, TFormEdit::ColumnDeleteSelection::Caret), 0);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("ab efgh\nab efgh\n"));
     EXPECT_EQ(RUndoLog::GetOperationName(p.doc->UndoLog()->CurrentUndoKind()),
               QStringLiteral("Delete Columns"));
@@ -173,7 +174,9 @@ TEST(PageColumns, DeletingABandKeepsTextBesideItAligned)
     REditOrvo *w = q.View();
     const double left = ColumnX(q, 0, 2), right = ColumnX(q, 0, 2) + 4 * w->charWidth;
     q.page->SetSelection(2, q.page->GetLineStart(1) + 2 - 2, 0, 2, left, right);
-    ASSERT_EQ(q.page->EditorDeleteColumns(left, right - left, 1, 0), 0);
+    ASSERT_EQ(q.page->EditorDeleteColumns(left, right - left, true,
+                                          TFormEdit::ColumnDeleteSelection::Keep),
+              0);
     EXPECT_EQ(ReadAll(q.doc.get()), QByteArray("ab  X\nab  X\n"));
 }
 
@@ -335,7 +338,7 @@ TEST(PageColumns, HexColumnEditsMatchAModel)
                 redo.clear();
             }
         } else if (op == 1 && randomBand(&c, &w, &first, &last)) {
-            p.page->EditorDeleteColumns(c, w, 1, 1);
+            p.page->EditorDeleteColumns(c, w, true, TFormEdit::ColumnDeleteSelection::Caret);
             for (Rint64 r = last; r >= first; --r) {
                 const int at = int(r * 16 + c);
                 if (at < model.size())
