@@ -13,6 +13,7 @@
 #include "document/RMovingRanges.h"
 #include "editor/RCaretScroll.h"
 #include "editor/REditViewPage.h"
+#include "editor/RSelectionShape.h"
 #include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
 #include "widgets/REditPage.h"
@@ -196,8 +197,9 @@ public:
     Rint64 GetSelectionStart() const;
     Rint64 GetSelectionSize() const;
     Rint64 GetSelectionStartAddress() const;
-    void SetSelection(Rint64 start, Rint64 size, int showStatus, int columnMode = -1,
-                      double x0 = -1000000, double x1 = -1000000);
+    void SetSelection(Rint64 start, Rint64 size, int showStatus,
+                      RSelectionShape shape = RSelectionShape::Stream, double x0 = -1000000,
+                      double x1 = -1000000);
     void SetSelection(Rint64 start, Rint64 length) override { SetSelection(start, length, 1); }
     bool IsColumnSelection() const;
     // Hides the caret while a result grid's row selects bytes; focusing the
