@@ -223,14 +223,9 @@ TFormEdit::~TFormEdit()
     host->pages.removeAll(this);
     ClearFindInFilesIndex();
     UnbindBookmarks();
-    {
-        // Queued parse ranges go with the set.
-        std::lock_guard<std::mutex> guard(parseRangesMutex);
-        parseRangeIds.clear();
-        if (RMovingRanges *set = pagePositions.exchange(nullptr))
-            if (m_file)
-                m_file->RemoveMovingRanges(set);
-    }
+    if (RMovingRanges *set = DetachPagePositions())
+        if (m_file)
+            m_file->RemoveMovingRanges(set);
     if (m_file)
         m_file->RemoveView(this);
     ReleaseCompare();
@@ -278,10 +273,8 @@ TFormEdit *TFormEdit::RemoveFromRecent(TFormEdit *page, TFormEdit *head)
 void TFormEdit::SetFile(RFile *file)
 {
     // The page's positions belong to the document they were set in.
-    std::lock_guard<std::mutex> guard(parseRangesMutex);
     if (file != m_file)
-        if (RMovingRanges *set = pagePositions.exchange(nullptr)) {
-            parseRangeIds.clear();
+        if (RMovingRanges *set = DetachPagePositions()) {
             m_file->RemoveMovingRanges(set);
             selectionMarks[0] = selectionMarks[1] = -1;
             searchOriginId = -1;

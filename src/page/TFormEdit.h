@@ -778,6 +778,9 @@ private:
     std::mutex parseRangesMutex;
     std::vector<RMovingRanges::Id> parseRangeIds;
     RMovingRanges::Range TakeParseRange(RMovingRanges::Id id);
+    // Takes the set from the page, the queued parse ranges' ids with it;
+    // the caller gives it back to the document.
+    RMovingRanges *DetachPagePositions();
 
 public:
     // Parse thread: the edits the syntax states had taken, and the report of

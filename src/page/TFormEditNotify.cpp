@@ -419,6 +419,14 @@ RMovingRanges *TFormEdit::PagePositions()
     return set;
 }
 
+RMovingRanges *TFormEdit::DetachPagePositions()
+{
+    // Past this the parse thread finds no set to register in.
+    std::lock_guard<std::mutex> guard(parseRangesMutex);
+    parseRangeIds.clear();
+    return pagePositions.exchange(nullptr);
+}
+
 RMovingRanges::Id TFormEdit::PlacePagePosition(RMovingRanges::Id id, Rint64 start, Rint64 end,
                                                uint32_t rules)
 {

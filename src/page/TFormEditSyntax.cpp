@@ -376,12 +376,13 @@ void TFormEdit::SetSyntaxParsePending(bool pending)
 void TFormEdit::QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken)
 {
     int id = -1;
-    if (end > start) {
+    if (end > start && m_file) {
+        // No edit can land between the check and the registration. The
+        // document's lock comes first: the page's thread may hold it when
+        // it takes the ranges' mutex.
+        RFileLocker lock(m_file);
         std::lock_guard<std::mutex> guard(parseRangesMutex);
-        RMovingRanges *set = pagePositions.load();
-        if (set && m_file) {
-            // No edit can land between the check and the registration.
-            RFileLocker lock(m_file);
+        if (RMovingRanges *set = pagePositions.load()) {
             // An edit came after the ones the range was measured against:
             // where its bytes went is unknown, so the whole text is redone.
             if (movedEdits.load() != editsTaken) {
@@ -397,13 +398,16 @@ void TFormEdit::QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken
 
 RMovingRanges::Range TFormEdit::TakeParseRange(RMovingRanges::Id id)
 {
-    std::lock_guard<std::mutex> guard(parseRangesMutex);
+    {
+        std::lock_guard<std::mutex> guard(parseRangesMutex);
+        auto it = std::find(parseRangeIds.begin(), parseRangeIds.end(), id);
+        // Gone with the document the page left: nothing of it is known.
+        if (it == parseRangeIds.end())
+            return {0, GetFileSize()};
+        parseRangeIds.erase(it);
+    }
+    // Only this thread drops the set.
     RMovingRanges *set = pagePositions.load();
-    auto it = std::find(parseRangeIds.begin(), parseRangeIds.end(), id);
-    // Gone with the document the page left: nothing of it is known.
-    if (!set || it == parseRangeIds.end())
-        return {0, GetFileSize()};
-    parseRangeIds.erase(it);
     const RMovingRanges::Range r = set->Get(id);
     set->Release(id);
     return r;
