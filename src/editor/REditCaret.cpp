@@ -79,7 +79,7 @@ void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int a
                          caretWrapRow != oldWrap;
     if (!changed) {
         if (scrollMode != 0 && scrollMode != 5)
-            EnsureCaretVisible(scrollMode);
+            EnsureCaretVisible(RCaretScroll(scrollMode));
         return;
     }
     if (scrollMode == 5) {
@@ -91,20 +91,21 @@ void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int a
     if (scrollMode == 0)
         RestartCaretBlink();
     else
-        EnsureCaretVisible(scrollMode);
+        EnsureCaretVisible(RCaretScroll(scrollMode));
     InvalidateLineRow(oldLine, oldWrap, caretExtraHeight);
     InvalidateCaretRow();
     emit OnLineChanged(oldLine, oldWrap, caretLine, caretWrapRow);
     emit OnCursorMove();
 }
 
-void REditOrvo::EnsureCaretVisible(int scrollMode)
+void REditOrvo::EnsureCaretVisible(RCaretScroll scroll)
 {
     ClampCaret();
     const bool text = textMode && lineIndex;
     if (text && (caretLine < 0 || caretLine >= std::max<Rint64>(lineIndex->GetLineCount(), 1)))
         return;
-    const int mode = scrollMode & 255;
+    // The mode without the sideways bit.
+    const auto mode = RCaretScroll(int(scroll) & 255);
     const Rint64 rows = std::max<Rint64>(visibleRows, 1);
 
     Rint64 line = 0;
@@ -114,7 +115,7 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
     const bool above = distance < 0 || (distance == 0 && pixels > 0);
     const bool below = distance >= rows;
     if (above || below) {
-        const bool centre = mode == 2 || mode == 4;
+        const bool centre = mode == RCaretScroll::Centre || mode == RCaretScroll::JumpCentre;
         Rint64 back = 0;
         if (centre)
             back = rows / 2;
@@ -126,7 +127,7 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
             topL = 0;
             topW = 0;
         }
-        if (mode == 3 || mode == 4)
+        if (mode == RCaretScroll::JumpNearest || mode == RCaretScroll::JumpCentre)
             SetTopRow(topL, topW);
         else
             SmoothScrollTo(topL, topW, 0);
@@ -157,7 +158,7 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
     const double visible = room - keep;
     const double rel = x - horizontalOffset;
     const double cw = charWidth;
-    if ((scrollMode & 256) && minimizeHorizontalScrolling) {
+    if ((int(scroll) & int(RCaretScroll::LeastSideways)) && minimizeHorizontalScrolling) {
         if (rel < cw || rel >= visible)
             SetHorizontalOffset(int(std::floor(std::min(x - cw, x - visible))));
     } else if (rel < cw) {
@@ -168,17 +169,17 @@ void REditOrvo::EnsureCaretVisible(int scrollMode)
     RestartCaretBlink();
 }
 
-void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage, int columnMode,
-                             double left, double right)
+void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
+                             RSelectionShape shape, double left, double right)
 {
     length = std::max<Rint64>(length, 0);
     start = std::clamp<Rint64>(start, 0, fileSize);
     if (length > fileSize - start)
         length = fileSize - start;
     bool column = false;
-    if (columnMode == 1 || columnMode == 2)
+    if (shape == RSelectionShape::Column || shape == RSelectionShape::ExactColumn)
         column = true;
-    else if (columnMode == 0)
+    else if (shape == RSelectionShape::StickyColumn)
         column = columnSticky != 0;
     const bool edges = left != kNoColumnEdge && right != kNoColumnEdge;
     const bool wasColumn = IsColumnSelection();
@@ -194,7 +195,7 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
         if (edges) {
             l = left;
             r = right;
-            if (columnMode == 1 && textMode && charWidth > 0) {
+            if (shape == RSelectionShape::Column && textMode && charWidth > 0) {
                 auto snap = [this](double v) {
                     v = std::floor((v + charWidth / 2) / charWidth) * charWidth;
                     return std::max(v, textLeftMargin);
@@ -256,7 +257,7 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
 
 void REditOrvo::SelectCaretByte()
 {
-    SetSelection(caretPos, 1, 1, -1);
+    SetSelection(caretPos, 1, 1, RSelectionShape::Stream);
 }
 
 void REditOrvo::SwitchCaretArea()

@@ -194,7 +194,7 @@ void REditOrvo::inputMethodEvent(QInputMethodEvent *event)
     }
     auto moveCaret = [this](Rint64 address) {
         SetCursorPosition(address, 0, 0, -1, 1, 1);
-        SetSelection(caretPos, 0, 1, -1);
+        SetSelection(caretPos, 0, 1, RSelectionShape::Stream);
     };
     bool cancel = false;
     if (selectionLength > 0 && (!preedit.isEmpty() || !commit.isEmpty())) {

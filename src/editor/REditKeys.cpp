@@ -89,10 +89,10 @@ bool REditOrvo::MatchesAction(const QKeySequence &keys, QAction *move, QAction *
     return false;
 }
 
-void REditOrvo::ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int isSelect, int column)
+void REditOrvo::ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, bool select, bool column)
 {
-    const int mode = column ? 1 : 0;
-    if (!isSelect) {
+    const RSelectionShape mode = column ? RSelectionShape::Column : RSelectionShape::StickyColumn;
+    if (!select) {
         if (selectionLength > 0 || IsColumnSelection())
             SetSelection(0, 0, 1, mode);
         return;
@@ -323,7 +323,10 @@ struct REditOrvo::KeyPress
     {
         v.SetCursorPosition(address, digit, affinity, -1, scroll, store);
     }
-    void Extend(Rint64 from) { v.ExtendSelectionAfterMove(from, v.caretPos, sel, column); }
+    void Extend(Rint64 from)
+    {
+        v.ExtendSelectionAfterMove(from, v.caretPos, sel != 0, column != 0);
+    }
     // Back one digit of the value, or to the last digit of the unit before.
     void StepBack()
     {
@@ -421,7 +424,7 @@ public:
         k.Extend(k.old);
         emit v.OnPushNavigationHistory(RNavReason::End);
         if (v.visibleRows != rows)
-            v.EnsureCaretVisible(1);
+            v.EnsureCaretVisible(RCaretScroll::Nearest);
     }
 
     // Text: the first non-blank, then the row's start (or the logical
@@ -571,7 +574,7 @@ public:
     }
 
 private:
-    void ClearSelection() { v.SetSelection(0, 0, 1, -1); }
+    void ClearSelection() { v.SetSelection(0, 0, 1, RSelectionShape::Stream); }
 
     // Before the caret's character; from a row's start to the end of the
     // row (or line) before; nowhere at the document's start.
@@ -776,5 +779,5 @@ void REditOrvo::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (bytesPerLine != key.bplBefore)
-        EnsureCaretVisible(1);
+        EnsureCaretVisible(RCaretScroll::Nearest);
 }

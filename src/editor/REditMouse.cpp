@@ -119,7 +119,7 @@ void REditOrvo::SelectLines(Rint64 lineA, Rint64 lineB, Rint64 *farEnd)
     }
     start = std::clamp<Rint64>(start, 0, fileSize);
     end = std::clamp<Rint64>(end, start, fileSize);
-    SetSelection(start, end - start, 1, -1);
+    SetSelection(start, end - start, 1, RSelectionShape::Stream);
     if (farEnd)
         *farEnd = lineB < lineA ? start : end;
 }
@@ -206,7 +206,9 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
             anchor = address < s || address < s + selectionLength / 2 ? e : s;
             anchorDigit = 0;
         }
-        const int column = IsColumnSelection() || (mods & Qt::ControlModifier) ? 1 : -1;
+        const RSelectionShape column = IsColumnSelection() || (mods & Qt::ControlModifier)
+                                           ? RSelectionShape::Column
+                                           : RSelectionShape::Stream;
         const Rint64 lo = std::min(anchor, address), hi = std::max(anchor, address);
         SetSelection(lo, hi - lo, 1, column);
         if (!textMode && anchor > address)
@@ -234,14 +236,14 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
                 wordAnchor = address;
                 Rint64 s = address, n = 0;
                 GetWordAt(address, &s, &n, 0);
-                SetSelection(s, n, 1, -1);
+                SetSelection(s, n, 1, RSelectionShape::Stream);
                 dragAnchor = s + n;
             } else {
-                SetSelection(address, unit, 1, -1);
+                SetSelection(address, unit, 1, RSelectionShape::Stream);
             }
         } else {
             clickCount = 1;
-            SetSelection(address, 0, 1, -1);
+            SetSelection(address, 0, 1, RSelectionShape::Stream);
         }
         SetCursorPosition(dragAnchor, dragAnchorDigit, affinity, area, 1, 1);
         selecting = 1;
@@ -272,7 +274,8 @@ void REditOrvo::mouseMoveEvent(QMouseEvent *event)
         } else {
             dragMoved = 1;
             const bool column = pressModifiers & Qt::ControlModifier;
-            const int columnMode = column ? 1 : -1;
+            const RSelectionShape columnMode =
+                column ? RSelectionShape::Column : RSelectionShape::Stream;
             const double pointerX = horizontalOffset + pt.x() - addressAreaWidth;
             const bool text = textMode && lineIndex;
             // Text columns are pixels; hex columns come from the addresses.
@@ -405,7 +408,7 @@ void REditOrvo::contextMenuEvent(QContextMenuEvent *event)
         const bool inside = selectionLength != 0 && selectionStart <= address &&
                             address <= selectionStart + selectionLength;
         if (!inside) {
-            SetSelection(address, 0, 1, -1);
+            SetSelection(address, 0, 1, RSelectionShape::Stream);
             SetCursorPosition(address, digit, affinity, area, 1, 1);
         }
     }

@@ -11,9 +11,11 @@
 #include "base/Types.h"
 #include "document/RNavReason.h"
 #include "document/RWordWrap.h"
+#include "editor/RCaretScroll.h"
 #include "editor/REditBase.h"
 #include "editor/REditDecoder.h"
 #include "editor/REditGlyphs.h"
+#include "editor/RSelectionShape.h"
 #include "syntax/RQueueThreads.h"
 
 #include <QBasicTimer>
@@ -398,9 +400,9 @@ public:
     void SetCursorPosition(Rint64 address, int digit, int affinity, int area, int scrollMode,
                            int storePreferred);
     void SetSelection(Rint64 start, Rint64 length, int showStatusMessage = 1,
-                      int columnMode = -1, double left = kNoColumnEdge,
+                      RSelectionShape shape = RSelectionShape::Stream, double left = kNoColumnEdge,
                       double right = kNoColumnEdge);
-    void EnsureCaretVisible(int scrollMode);
+    void EnsureCaretVisible(RCaretScroll scroll);
     void SelectCaretByte();
     void SwitchCaretArea();
     // After an insert or delete of the document: a view the edit did not come
@@ -418,7 +420,7 @@ public:
 
     // ---- editor actions and keys (REditActions.cpp, REditKeys.cpp)
     bool MatchesAction(const QKeySequence &keys, QAction *move, QAction *select, int *isSelect);
-    void ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, int isSelect, int column);
+    void ExtendSelectionAfterMove(Rint64 oldCaret, Rint64 newCaret, bool select, bool column);
     Rint64 FindWordBoundary(Rint64 address, int direction);
     Rint64 GetFirstNonBlank(Rint64 line, int wrapRow);
     bool GetCharacterAt(Rint64 address, Rint64 *start, Rint64 *length);

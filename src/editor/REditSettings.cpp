@@ -196,7 +196,7 @@ void REditOrvo::SetDebugLine(Rint64 line)
         const Rint64 start = lineIndex->GetLineStart(line);
         if (start >= 0) {
             SetCursorPosition(start, 0, 0, -1, 2, 0);
-            SetSelection(start, 0, 1, -1);
+            SetSelection(start, 0, 1, RSelectionShape::Stream);
         }
     }
     update();
@@ -226,7 +226,7 @@ void REditOrvo::SetTextMode(int on)
     UpdateGeometry();
     BuildRowMap();
     UpdateCaretX(true);
-    EnsureCaretVisible(4);
+    EnsureCaretVisible(RCaretScroll::JumpCentre);
     if (!on) {
         InvalidateBraceRanges();
         delete matchBraceRanges;

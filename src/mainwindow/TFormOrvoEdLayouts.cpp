@@ -287,7 +287,8 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         }
         if (gConfig && gConfig->RememberSelection) {
             if (record.selColumnSize >= 0)
-                page->SetSelection(record.selStart, record.selSize, 0, 1, record.selColumnStart,
+                page->SetSelection(record.selStart, record.selSize, 0, RSelectionShape::Column,
+                                   record.selColumnStart,
                                    record.selColumnStart + record.selColumnSize);
             else if (record.selSize > 0)
                 page->SetSelection(record.selStart, record.selSize, 0);

@@ -423,9 +423,9 @@ void TFormOrvoEd::on_ActionSelectColumnMode_triggered(bool)
         const Rint64 start = page->GetSelectionStart();
         const bool column = page->IsColumnSelection();
         if (on && !column)
-            page->SetSelection(start, size, 1, 1, -1000000, -1000000);
+            page->SetSelection(start, size, 1, RSelectionShape::Column, -1000000, -1000000);
         else if (!on && column)
-            page->SetSelection(start, size, 1, -1, -1000000, -1000000);
+            page->SetSelection(start, size, 1, RSelectionShape::Stream, -1000000, -1000000);
     }
     UpdateMenus(false);
     FocusCurrentFile(true);

@@ -223,7 +223,7 @@ TFormEdit::~TFormEdit()
     host->pages.removeAll(this);
     ClearFindInFilesIndex();
     UnbindBookmarks();
-    if (RMovingRanges *set = pagePositions.exchange(nullptr))
+    if (RMovingRanges *set = DetachPagePositions())
         if (m_file)
             m_file->RemoveMovingRanges(set);
     if (m_file)
@@ -274,7 +274,7 @@ void TFormEdit::SetFile(RFile *file)
 {
     // The page's positions belong to the document they were set in.
     if (file != m_file)
-        if (RMovingRanges *set = pagePositions.exchange(nullptr)) {
+        if (RMovingRanges *set = DetachPagePositions()) {
             m_file->RemoveMovingRanges(set);
             selectionMarks[0] = selectionMarks[1] = -1;
             searchOriginId = -1;

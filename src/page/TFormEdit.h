@@ -13,6 +13,7 @@
 #include "document/RMovingRanges.h"
 #include "editor/RCaretScroll.h"
 #include "editor/REditViewPage.h"
+#include "editor/RSelectionShape.h"
 #include "io/RExportRowSource.h"
 #include "search/RFindHost.h"
 #include "widgets/REditPage.h"
@@ -196,8 +197,9 @@ public:
     Rint64 GetSelectionStart() const;
     Rint64 GetSelectionSize() const;
     Rint64 GetSelectionStartAddress() const;
-    void SetSelection(Rint64 start, Rint64 size, int showStatus, int columnMode = -1,
-                      double x0 = -1000000, double x1 = -1000000);
+    void SetSelection(Rint64 start, Rint64 size, int showStatus,
+                      RSelectionShape shape = RSelectionShape::Stream, double x0 = -1000000,
+                      double x1 = -1000000);
     void SetSelection(Rint64 start, Rint64 length) override { SetSelection(start, length, 1); }
     bool IsColumnSelection() const;
     // Hides the caret while a result grid's row selects bytes; focusing the
@@ -556,7 +558,8 @@ public:
     std::vector<QAction *> actions;
 
 signals:
-    void onParseFinished(qlonglong start, qlonglong end);
+    // rangeId: the range's entry in the page's moving positions (-1: none).
+    void onParseFinished(qlonglong start, qlonglong end, int rangeId);
     void onInvalidateRange(qlonglong start, qlonglong end, int dataChanged = 0);
     void onInvalidateByte(qlonglong pos, int dataChanged = 0);
     void onInvalidateAll(int dataChanged = 0);
@@ -664,13 +667,17 @@ public:
     // caret's place on its first row for the typing view to go on from.
     REditEditResult EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
                                       Rint64 &caret) override;
-    // R_OK, R_FAIL without a document, R_CANCELLED when cancelled.
-    // selectMode 0 none, 1 caret, 2 zero-width band.
-    int EditorDeleteColumns(double x, double width, int commit, int selectMode);
-    int EditorDeleteColumns(double x, double width, int commit)
-    {
-        return EditorDeleteColumns(x, width, commit, 0);
-    }
+    // What a column delete leaves selected. Caret and BandRows move the
+    // caret to the band's place on its first row, with history.
+    enum class ColumnDeleteSelection {
+        Keep,     // the selection and the caret stay as they were
+        Caret,    // an empty selection at the caret
+        BandRows, // a zero-width column selection over the band's rows
+    };
+    // R_OK, R_FAIL without a document, R_CANCELLED when cancelled. commit:
+    // the deletes end their undo step.
+    int EditorDeleteColumns(double x, double width, bool commit,
+                            ColumnDeleteSelection selection = ColumnDeleteSelection::Keep);
     // Bytes written, R_FAIL for a bad argument, R_NO_MEMORY.
     Rint64 InsertColumns(Rint64 position, Rint64 length, RFile *sourceFile,
                          const uchar *sourceBytes, bool repeat, double x, double width,
@@ -734,7 +741,9 @@ public slots:
                                      bool &cancel) override;
     void On_CalculateMatchingBraces(qlonglong position, qint64 *start1, qint64 *size1,
                                     qint64 *start2, qint64 *size2) override;
-    void On_ParseFinished(qlonglong start, qlonglong end);
+    // rangeId >= 0: the range is read from the page's moving positions and
+    // released there, as edits made since the emit moved it.
+    void On_ParseFinished(qlonglong start, qlonglong end, int rangeId = -1);
 
 private:
     // The column edits in the rows of view v: the view a key came from, or
@@ -744,7 +753,7 @@ private:
     // Bytes deleted, or -1 without a document, -90 when cancelled; caretAt
     // and lastRow (when not null) receive the band's place on its first row
     // and the start of its last row.
-    Rint64 DeleteColumnBand(REditOrvo *v, double x, double width, int commit, Rint64 *caretAt,
+    Rint64 DeleteColumnBand(REditOrvo *v, double x, double width, bool commit, Rint64 *caretAt,
                             Rint64 *lastRow);
     Rint64 InsertColumnRows(REditOrvo *v, Rint64 position, Rint64 length, RFile *sourceFile,
                             const uchar *sourceBytes, bool repeat, double x, double width,
@@ -758,6 +767,29 @@ private:
     std::unique_ptr<RSyntaxHighlighter> definitionState;
     std::unique_ptr<RSymbolsJob> symbolsJob;
     std::unique_ptr<RSyntaxPageLink> syntaxLink;
+    // Inserts and deletes counted as the document moved its ranges (under
+    // its lock) and as the syntax states took them: a parse's range names
+    // today's bytes only when no edit came after the ones it was measured
+    // against.
+    std::atomic<uint64_t> movedEdits{0};
+    std::atomic<uint64_t> syntaxTakenEdits{0};
+    // Finished parse ranges on their way to the page's thread, held in the
+    // page's moving positions.
+    std::mutex parseRangesMutex;
+    std::vector<RMovingRanges::Id> parseRangeIds;
+    RMovingRanges::Range TakeParseRange(RMovingRanges::Id id);
+    // Takes the set from the page, the queued parse ranges' ids with it;
+    // the caller gives it back to the document.
+    RMovingRanges *DetachPagePositions();
+
+public:
+    // Parse thread: the edits the syntax states had taken, and the report of
+    // a finished parse measured against them (registers the range and emits
+    // onParseFinished).
+    uint64_t SyntaxEditsTaken() const { return syntaxTakenEdits.load(); }
+    void QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken);
+
+private:
     // ==== end of the column, syntax and stress block
 
     // ==== Realtime highlight functions of the template results

@@ -90,11 +90,11 @@ void TFormEdit::SetCursorVisible(bool visible)
         currentView->SetCaretVisible(visible ? 1 : 0);
 }
 
-void TFormEdit::SetSelection(Rint64 start, Rint64 size, int showStatus, int columnMode, double x0,
-                             double x1)
+void TFormEdit::SetSelection(Rint64 start, Rint64 size, int showStatus, RSelectionShape shape,
+                             double x0, double x1)
 {
     const auto [s, n] = BomAdjust(start, size);
-    currentView->SetSelection(s, n, showStatus, columnMode, x0, x1);
+    currentView->SetSelection(s, n, showStatus, shape, x0, x1);
 }
 
 bool TFormEdit::IsColumnSelection() const

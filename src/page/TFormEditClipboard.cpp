@@ -402,7 +402,8 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         return;
     if (replace > 0) {
         if (view->IsColumnSelection() && IsTextMode()) {
-            EditorDeleteColumns(columnX, view->columnSelectionWidth, 0, 2);
+            EditorDeleteColumns(columnX, view->columnSelectionWidth, false,
+                                ColumnDeleteSelection::BandRows);
         } else {
             if (replace == length)
                 SuppressBookmarkShift(this);

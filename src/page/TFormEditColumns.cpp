@@ -161,7 +161,7 @@ REditEditResult TFormEdit::EditorTypeColumns(REditOrvo &view, const REditTypedCo
     Rint64 written = 0;
     if (text) {
         if (replace) {
-            const Rint64 deleted = DeleteColumnBand(v, h, cell, 0, nullptr, nullptr);
+            const Rint64 deleted = DeleteColumnBand(v, h, cell, false, nullptr, nullptr);
             if (deleted >= 0)
                 host->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, deleted, 0));
         }
@@ -186,9 +186,10 @@ REditEditResult TFormEdit::EditorTypeColumns(REditOrvo &view, const REditTypedCo
         const Rint64 lastStart = lineIndex->GetRowStart(lastLine, lastWrap);
         const double newWidth = replace ? w : w + cell;
         const auto [s, len] = BomAdjust(selStart, std::max<Rint64>(lastStart - selStart, 0));
-        v->SetSelection(s, len, 0, 2, x0, x0 + newWidth);
+        v->SetSelection(s, len, 0, RSelectionShape::ExactColumn, x0, x0 + newWidth);
     } else if (!replace) {
-        v->SetSelection(v->selectionStart, v->selectionLength, 0, 2, x0, x0 + w + 1);
+        v->SetSelection(v->selectionStart, v->selectionLength, 0, RSelectionShape::ExactColumn, x0,
+                        x0 + w + 1);
     }
     const int bpl = std::max(v->bytesPerLine, 1);
     caret = text ? v->ColumnToAddress(firstLine, firstWrap, h) : firstLine * bpl + Rint64(h);
@@ -258,25 +259,27 @@ Rint64 TFormEdit::OverwriteColumnKey(REditOrvo *v, int value, int digit, int for
     return written;
 }
 
-int TFormEdit::EditorDeleteColumns(double x, double width, int commit, int selectMode)
+int TFormEdit::EditorDeleteColumns(double x, double width, bool commit,
+                                   ColumnDeleteSelection selection)
 {
     REditOrvo *v = CurrentView();
     Rint64 at = 0, lastRow = 0;
     const Rint64 total = DeleteColumnBand(v, x, width, commit, &at, &lastRow);
     if (total < 0)
         return int(total);
-    if (selectMode == 1 || selectMode == 2) {
+    if (selection != ColumnDeleteSelection::Keep) {
         MoveCaretWithHistory(at, RCaretScroll::Centre);
-        if (selectMode == 1)
+        if (selection == ColumnDeleteSelection::Caret)
             SetSelection(at, 0, 0);
         else
-            SetSelection(at, std::max<Rint64>(lastRow - at, 0), 0, 2, x, x);
+            SetSelection(at, std::max<Rint64>(lastRow - at, 0), 0, RSelectionShape::ExactColumn, x,
+                         x);
     }
     RPageHost::Get()->ShowStatusMessage(RFile::FormatSizeText(&kDeletedName, total, 0));
     return 0;
 }
 
-Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, int commit,
+Rint64 TFormEdit::DeleteColumnBand(REditOrvo *v, double x, double width, bool commit,
                                    Rint64 *caretAt, Rint64 *lastRow)
 {
     RFile *doc = GetFile();
@@ -414,9 +417,9 @@ Rint64 TFormEdit::InsertColumns(Rint64 position, Rint64 length, RFile *sourceFil
             else
                 right = x + std::min<double>(double(length), width);
         }
-        v->SetSelection(start, end - start, 0, 2, x, right);
+        v->SetSelection(start, end - start, 0, RSelectionShape::ExactColumn, x, right);
     } else {
-        SetSelection(start, end - start, 0, -1);
+        SetSelection(start, end - start, 0, RSelectionShape::Stream);
     }
     MoveCaretWithHistory(position, RCaretScroll::Nearest);
     const QString name = QStringLiteral("Insert Columns");

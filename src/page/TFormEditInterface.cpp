@@ -237,7 +237,7 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     miniMap->ApplySettings(fi, hex ? nullptr : lineIndex.get());
     if (view->GetLineCount() > 0 && view->caretLine >= view->GetLineCount()) {
         view->ClampCaret();
-        view->EnsureCaretVisible(1);
+        view->EnsureCaretVisible(RCaretScroll::Nearest);
     }
     ApplyLineHighlight(view);
 }

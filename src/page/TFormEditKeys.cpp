@@ -119,8 +119,9 @@ REditEditResult TFormEdit::EditorDeleteBytes(REditOrvo &view, const REditDeleteE
         return REditEditResult::Refused;
     if (edit.kind == Kind::Columns) {
         Rint64 at = 0;
-        const Rint64 deleted = DeleteColumnBand(&view, view.columnSelectionStart,
-                                                view.columnSelectionWidth, edit.undo, &at, nullptr);
+        const Rint64 deleted =
+            DeleteColumnBand(&view, view.columnSelectionStart, view.columnSelectionWidth,
+                             edit.undo != RFile::UndoCompound, &at, nullptr);
         if (deleted < 0)
             return REditEditResult::Refused;
         // The caret goes from where it was to the band's first row.

@@ -255,7 +255,7 @@ int TFormEdit::SetWordWrap(int wrap)
     }
     emit onInvalidateAll(0);
     currentView->UpdateGeometry();
-    currentView->EnsureCaretVisible(1);
+    currentView->EnsureCaretVisible(RCaretScroll::Nearest);
     return 1;
 }
 

@@ -72,6 +72,9 @@ void TFormEdit::OnDocumentChangedLocked(RChangeKind kind, Rint64 start, Rint64 l
 {
     // Under the document's lock: the line index follows the bytes at once,
     // and its report waits for the notification that follows the unlock.
+    // The document has just moved its ranges.
+    if (kind == RChangeKind::Insert || kind == RChangeKind::Delete)
+        ++movedEdits;
     if (!lineIndex)
         return;
     lastLineReport = lineIndex->OnDocumentChanged(kind, start, length);
@@ -414,6 +417,14 @@ RMovingRanges *TFormEdit::PagePositions()
         pagePositions = set;
     }
     return set;
+}
+
+RMovingRanges *TFormEdit::DetachPagePositions()
+{
+    // Past this the parse thread finds no set to register in.
+    std::lock_guard<std::mutex> guard(parseRangesMutex);
+    parseRangeIds.clear();
+    return pagePositions.exchange(nullptr);
 }
 
 RMovingRanges::Id TFormEdit::PlacePagePosition(RMovingRanges::Id id, Rint64 start, Rint64 end,

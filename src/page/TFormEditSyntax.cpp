@@ -53,9 +53,10 @@ class RPageSyntaxLink : public RSyntaxPageLink
 {
 public:
     explicit RPageSyntaxLink(TFormEdit *page) : m_page(page) {}
+    void OnSyntaxRangeTaking() override { m_editsTaken = m_page->SyntaxEditsTaken(); }
     void OnSyntaxParseFinished(Rint64 start, Rint64 end) override
     {
-        emit m_page->onParseFinished(start, end);
+        m_page->QueueParseFinished(start, end, m_editsTaken);
     }
     void OnSyntaxParsePending() override
     {
@@ -71,7 +72,12 @@ public:
 
 private:
     TFormEdit *m_page;
+    uint64_t m_editsTaken = 0; // the parse thread's
 };
+
+// A finished parse's range follows bytes inserted at either end of it, so
+// what was typed there is repainted too; a delete only cuts it.
+constexpr uint32_t kParseRangeRules = RMovingRanges::EndGrowsOnInsert;
 
 // A row's compiled section of a kind, loading the row first.
 bool SyntaxHasQuery(RSyntax *syntax, int kind)
@@ -265,6 +271,9 @@ void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
         std::unique_lock<std::shared_mutex> lock(*locks[0]);
         if (!syntaxLink)
             syntaxLink = std::make_unique<RPageSyntaxLink>(this);
+        // Made here, on the page's thread: the parse thread puts its
+        // finished ranges there.
+        PagePositions();
         parseState = std::make_unique<RSyntaxParseState>();
         parseState->SetPage(syntaxLink.get());
     }
@@ -345,6 +354,10 @@ void TFormEdit::NotifySyntaxEdit(RChangeKind kind, Rint64 position, Rint64 lengt
         highlightState->OnEdit(kind, position, length);
     if (definitionState)
         definitionState->OnEdit(kind, position, length);
+    // A page attached between an edit's two notifications hears only this
+    // one: the count never runs ahead of the moved one.
+    if (kind == RChangeKind::Insert || kind == RChangeKind::Delete)
+        syntaxTakenEdits.store(std::min(syntaxTakenEdits.load() + 1, movedEdits.load()));
 }
 
 void TFormEdit::SetSyntaxParsePending(bool pending)
@@ -360,8 +373,53 @@ void TFormEdit::SetSyntaxParsePending(bool pending)
         emit onInvalidateAll(0);
 }
 
-void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end)
+void TFormEdit::QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken)
 {
+    int id = -1;
+    if (end > start && m_file) {
+        // No edit can land between the check and the registration. The
+        // document's lock comes first: the page's thread may hold it when
+        // it takes the ranges' mutex.
+        RFileLocker lock(m_file);
+        std::lock_guard<std::mutex> guard(parseRangesMutex);
+        if (RMovingRanges *set = pagePositions.load()) {
+            // An edit came after the ones the range was measured against:
+            // where its bytes went is unknown, so the whole text is redone.
+            if (movedEdits.load() != editsTaken) {
+                start = 0;
+                end = m_file->Size();
+            }
+            id = set->AddRange(start, end, kParseRangeRules);
+            parseRangeIds.push_back(id);
+        }
+    }
+    emit onParseFinished(start, end, id);
+}
+
+RMovingRanges::Range TFormEdit::TakeParseRange(RMovingRanges::Id id)
+{
+    {
+        std::lock_guard<std::mutex> guard(parseRangesMutex);
+        auto it = std::find(parseRangeIds.begin(), parseRangeIds.end(), id);
+        // Gone with the document the page left: nothing of it is known.
+        if (it == parseRangeIds.end())
+            return {0, GetFileSize()};
+        parseRangeIds.erase(it);
+    }
+    // Only this thread drops the set.
+    RMovingRanges *set = pagePositions.load();
+    const RMovingRanges::Range r = set->Get(id);
+    set->Release(id);
+    return r;
+}
+
+void TFormEdit::On_ParseFinished(qlonglong start, qlonglong end, int rangeId)
+{
+    if (rangeId >= 0) {
+        const RMovingRanges::Range r = TakeParseRange(rangeId);
+        start = r.start;
+        end = r.end;
+    }
     SetColorsDirty(true);
     SetSyntaxParsePending(false);
     emit onInvalidateRange(start, end, 0);

@@ -237,6 +237,10 @@ TSTree *RSyntaxBlock::ParseTree(TSTree *oldTree)
 
 void RSyntaxBlock::GetChangedRange(TSTree *oldTree, TSTree *newTree, Rint64 &start, Rint64 &end)
 {
+    // Before Start is read: an edit the page counts after this may have
+    // moved it.
+    if (Owner && Owner->Page)
+        Owner->Page->OnSyntaxRangeTaking();
     ChangedByteRange(Parser, oldTree, newTree, InjectedSyntaxId != 0, Start.load(), Length.load(),
                      start, end);
 }

@@ -29,6 +29,10 @@ public:
     // From the parse thread after a block took a new tree: the document
     // range whose colours may have changed.
     virtual void OnSyntaxParseFinished(Rint64 start, Rint64 end) = 0;
+    // From the parse thread just before it measures what a parse changed
+    // (and before OnSyntaxParseFinished reports it): the page notes which
+    // edits the range is measured against.
+    virtual void OnSyntaxRangeTaking() {}
     // An edit queued a re-parse (the views hold back what would flicker).
     virtual void OnSyntaxParsePending() {}
     // From the parse thread: the block's text was refused (see the guard).

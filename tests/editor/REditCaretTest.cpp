@@ -91,9 +91,9 @@ TEST_F(EditCaret, SelectionRepaintsOnlyWhatChanged)
     EditView v(Counting(100));
     QSignalSpy ranges(v.view.get(), &REditOrvo::OnInvalidateRange);
     QSignalSpy selects(v.view.get(), &REditOrvo::OnSelect);
-    v->SetSelection(0, 10, 1, -1);
+    v->SetSelection(0, 10, 1, RSelectionShape::Stream);
     ranges.clear();
-    v->SetSelection(0, 11, 0, -1);
+    v->SetSelection(0, 11, 0, RSelectionShape::Stream);
     ASSERT_EQ(ranges.count(), 2);
     EXPECT_EQ(ranges.at(0).at(0).toLongLong(), 0);
     EXPECT_EQ(ranges.at(0).at(1).toLongLong(), 0);
@@ -104,7 +104,7 @@ TEST_F(EditCaret, SelectionRepaintsOnlyWhatChanged)
 
     // Apart: both ranges whole.
     ranges.clear();
-    v->SetSelection(50, 5, 1, -1);
+    v->SetSelection(50, 5, 1, RSelectionShape::Stream);
     ASSERT_EQ(ranges.count(), 2);
     EXPECT_EQ(ranges.at(0).at(1).toLongLong(), 11);
     EXPECT_EQ(ranges.at(1).at(0).toLongLong(), 50);
@@ -112,11 +112,11 @@ TEST_F(EditCaret, SelectionRepaintsOnlyWhatChanged)
 
     // The same selection again: no signal. Past the end: cut.
     ranges.clear();
-    v->SetSelection(50, 5, 1, -1);
+    v->SetSelection(50, 5, 1, RSelectionShape::Stream);
     EXPECT_EQ(ranges.count(), 0);
-    v->SetSelection(90, 50, 1, -1);
+    v->SetSelection(90, 50, 1, RSelectionShape::Stream);
     EXPECT_EQ(v->selectionLength, 10);
-    v->SetSelection(-3, -2, 1, -1);
+    v->SetSelection(-3, -2, 1, RSelectionShape::Stream);
     EXPECT_EQ(v->selectionStart, 0);
     EXPECT_EQ(v->selectionLength, 0);
 }
@@ -126,24 +126,24 @@ TEST_F(EditCaret, SelectionSizeDecidesTheAutoHighlight)
     EditView v(Counting(4096));
     v->autoHighlightRanges->AddAt(2000, 3, RColor(-1, 0xFF));
     v->autoHighlightPending = 0;
-    v->SetSelection(0, 1023, 1, -1);
+    v->SetSelection(0, 1023, 1, RSelectionShape::Stream);
     EXPECT_EQ(v->autoHighlightPending, 1);
-    v->SetSelection(0, 1024, 1, -1);
+    v->SetSelection(0, 1024, 1, RSelectionShape::Stream);
     EXPECT_EQ(v->autoHighlightRanges->GetCount(), 0);
 }
 
 TEST_F(EditCaret, ColumnSelectionsInHexTakeByteColumns)
 {
     EditView v(Counting(256));
-    v->SetSelection(18, 30, 1, 1);
+    v->SetSelection(18, 30, 1, RSelectionShape::Column);
     EXPECT_TRUE(v->IsColumnSelection());
     EXPECT_EQ(v->columnSelectionStart, 2); // 48 % 16 is 0: the row end, 16
     EXPECT_EQ(v->columnSelectionWidth, 14);
     // Sticky column mode turns a mode-0 request into a column selection.
-    v->SetSelection(0, 0, 1, -1);
+    v->SetSelection(0, 0, 1, RSelectionShape::Stream);
     EXPECT_FALSE(v->IsColumnSelection());
     v->SetColumnSticky(1);
-    v->SetSelection(1, 20, 1, 0);
+    v->SetSelection(1, 20, 1, RSelectionShape::StickyColumn);
     EXPECT_TRUE(v->IsColumnSelection());
 }
 
@@ -167,7 +167,7 @@ TEST_F(EditCaret, EditsOfTheDocumentMoveCaretAndSelection)
         {2, 20, 3, 20, 0, 20, 20, 0, 23},   // no selection is not grown
     };
     for (const Case &c : cases) {
-        v->SetSelection(c.selStart, c.selLength, 1, -1);
+        v->SetSelection(c.selStart, c.selLength, 1, RSelectionShape::Stream);
         v->SetCursorPosition(c.caret, 0, 0, 0, 0, 1);
         if (c.kind == 1)
             v.page->RemoveBytes(c.pos, c.count);
@@ -241,7 +241,7 @@ TEST_F(EditSettings, TabSizeTouchesTheLayoutInTextModeOnly)
 TEST_F(EditSettings, DebugLineMovesTheCaretInTextModeOnly)
 {
     EditView t(QByteArray("one\ntwo\nthree\n"), true);
-    t->SetSelection(1, 2, 1, -1);
+    t->SetSelection(1, 2, 1, RSelectionShape::Stream);
     t->SetDebugLine(2);
     EXPECT_EQ(t->caretPos, 8);
     EXPECT_EQ(t->selectionLength, 0);

@@ -71,7 +71,7 @@ TEST_F(EditInput, CommitReplacesTheSelectionAndMovesTheCaret)
 {
     EditView v(QByteArray("abcdefgh"), true);
     v->SetAllowInputMethods(1);
-    v->SetSelection(2, 3, 1, -1);
+    v->SetSelection(2, 3, 1, RSelectionShape::Stream);
     Compose(v.view.get(), QString(), QStringLiteral("Q"));
     EXPECT_EQ(v.page->Bytes(), QByteArray("abQfgh"));
     EXPECT_EQ(v->caretPos, 3);
@@ -105,7 +105,7 @@ TEST_F(EditInput, QueriesAnswerForTheCaretRow)
     v->SetCursorPosition(14, 0, 0, -1, 1, 1);
     EXPECT_EQ(v->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
     EXPECT_EQ(v->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("second"));
-    v->SetSelection(12, 2, 1, -1);
+    v->SetSelection(12, 2, 1, RSelectionShape::Stream);
     EXPECT_EQ(v->inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("ec"));
     EXPECT_TRUE(v->inputMethodQuery(Qt::ImEnabled).toBool());
     EXPECT_TRUE(v->inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
@@ -113,7 +113,7 @@ TEST_F(EditInput, QueriesAnswerForTheCaretRow)
 
     // A replacement up to the row end removes nothing; one inside it does.
     v->SetAllowInputMethods(1);
-    v->SetSelection(0, 0, 1, -1);
+    v->SetSelection(0, 0, 1, RSelectionShape::Stream);
     v->SetCursorPosition(14, 0, 0, -1, 1, 1);
     Replace(v.view.get(), QStringLiteral("X"), 0, 3);
     EXPECT_EQ(v.page->Bytes(), QByteArray("first line\nsecXond\n"));

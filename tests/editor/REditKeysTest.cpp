@@ -263,7 +263,7 @@ TEST_F(EditKeys, DeleteKeysAskThePage)
     v->SetCursorPosition(0, 0, 0, 1, 1, 1);
     v.Key(Qt::Key_Backspace);
     EXPECT_EQ(deletes().size(), 2u);
-    v->SetSelection(0, 2, 1, -1);
+    v->SetSelection(0, 2, 1, RSelectionShape::Stream);
     v->SetCursorPosition(0, 0, 0, 1, 1, 1);
     v.Key(Qt::Key_Backspace);
     EXPECT_EQ(v.page->Bytes(), QByteArray("ef"));

@@ -101,19 +101,19 @@ TEST_F(EditMouse, DragsSelectInHexAndText)
 TEST_F(EditMouse, ShiftClickKeepsTheFarEndOfTheSelection)
 {
     EditView h(Counting(64));
-    h->SetSelection(20, 10, 1, -1);
+    h->SetSelection(20, 10, 1, RSelectionShape::Stream);
     QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::ShiftModifier, HexPoint(h.view.get(), 12));
     EXPECT_EQ(h->selectionStart, 12);
     EXPECT_EQ(h->selectionLength, 18); // the end, 30, stays
     EXPECT_EQ(h->caretPos, 12);
 
-    h->SetSelection(20, 10, 1, -1);
+    h->SetSelection(20, 10, 1, RSelectionShape::Stream);
     QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::ShiftModifier, HexPoint(h.view.get(), 27));
     EXPECT_EQ(h->selectionStart, 20); // the start stays
     EXPECT_EQ(h->selectionLength, 7);
 
     // Without a selection the caret is the anchor.
-    h->SetSelection(0, 0, 1, -1);
+    h->SetSelection(0, 0, 1, RSelectionShape::Stream);
     h->SetCursorPosition(3, 0, 0, 0, 1, 1);
     QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::ShiftModifier, HexPoint(h.view.get(), 9));
     EXPECT_EQ(h->selectionStart, 3);
@@ -181,7 +181,7 @@ TEST_F(EditMouse, ContextMenuKeepsOrMovesTheCaret)
 {
     EditView h(Counting(40));
     QSignalSpy menu(h.view.get(), &REditOrvo::OnContextMenu);
-    h->SetSelection(4, 4, 1, -1);
+    h->SetSelection(4, 4, 1, RSelectionShape::Stream);
     h->SetCursorPosition(8, 0, 0, 0, 1, 1);
     ContextMenu(h.view.get(), HexPoint(h.view.get(), 8)); // the byte after it counts
     EXPECT_EQ(h->selectionLength, 4);

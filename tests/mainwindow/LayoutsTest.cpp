@@ -322,7 +322,7 @@ TEST_F(Layouts, AColumnSelectionComesBackAsAColumnSelection)
     ASSERT_TRUE(view);
     const double cw = std::max(view->charWidth, 1.0);
     const double left = view->textLeftMargin + 2 * cw;
-    page->SetSelection(2, 3 * 17 + 4, 0, 1, left, left + 4 * cw);
+    page->SetSelection(2, 3 * 17 + 4, 0, RSelectionShape::Column, left, left + 4 * cw);
     ASSERT_TRUE(view->IsColumnSelection());
     const double start = view->columnSelectionStart;
     const double width = view->columnSelectionWidth;

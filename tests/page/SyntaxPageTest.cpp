@@ -239,6 +239,54 @@ TEST(SyntaxPage, TypedCodeIsPaintedInItsColours)
     EXPECT_TRUE(ImageHasColour(view->grab().toImage(), type));
 }
 
+// A parse's report waits in the event queue while text is typed before
+// the code it changed: the repaint lands on where that code went.
+TEST(SyntaxPage, AParseReportArrivingAfterAnEditRepaintsTheMovedCode)
+{
+    SKIP_WITHOUT_END_GRAMMAR("cpp");
+    EndToEndEnv env;
+    const QByteArray first("int a;\n");
+    Page p(first, true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    PageColours(page);
+    ASSERT_TRUE(Settle(page));
+    // The parse's own range, as it leaves the parse thread.
+    std::atomic<qlonglong> sentStart{-1}, sentEnd{-1};
+    QObject::connect(
+        page, &TFormEdit::onParseFinished, page,
+        [&](qlonglong s, qlonglong e, int) {
+            sentStart = s;
+            sentEnd = e;
+        },
+        Qt::DirectConnection);
+    const QByteArray added("long b[2];\n");
+    p.doc->InsertBytes(first.size(), added.size(), added.constData(), -1, RFile::UndoNone);
+    // The parse of the new line ends; its report stays queued.
+    QElapsedTimer t;
+    t.start();
+    while (sentEnd.load() < 0 && t.elapsed() < 20000)
+        QThread::msleep(2);
+    ASSERT_GT(sentEnd.load(), sentStart.load());
+    ASSERT_GT(sentStart.load(), 0);
+    // The parse of what is typed next waits behind the gate.
+    ParseThreadGate gate;
+    ASSERT_TRUE(gate.Holding());
+    std::vector<std::pair<qlonglong, qlonglong>> repainted;
+    QObject::connect(page, &TFormEdit::onInvalidateRange, page,
+                     [&](qlonglong s, qlonglong e, int dataChanged) {
+                         if (dataChanged == 0)
+                             repainted.emplace_back(s, e);
+                     });
+    p.doc->InsertBytes(0, 3, "/**", -1, RFile::UndoNone);
+    p.doc->InsertBytes(3, 3, "*/\n", -1, RFile::UndoNone);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repainted, (std::vector<std::pair<qlonglong, qlonglong>>{
+                             {sentStart.load() + 6, sentEnd.load() + 6}}));
+    gate.Open();
+    ASSERT_TRUE(Settle(page));
+}
+
 TEST(SyntaxPage, RandomTypingKeepsTheTreeOfAFreshParse)
 {
     SKIP_WITHOUT_END_GRAMMAR("cpp");

@@ -253,13 +253,13 @@ TEST(PageClipboard, CutDeletesOnlyWhatReachedTheClipboard)
     EXPECT_EQ(env.host.status, QStringLiteral("Cut: 3 bytes"));
     // A column band: its columns reach the clipboard, then leave every row.
     p.Show();
-    p.View()->SetSelection(0, 8, 0, 1, 0, 16);
+    p.View()->SetSelection(0, 8, 0, RSelectionShape::Column, 0, 16);
     ASSERT_TRUE(e->IsColumnSelection());
     e->Cut(1);
     EXPECT_EQ(env.Slot(), QByteArray("a\ni"));
     EXPECT_EQ(Bytes(p), QByteArray("bfgh\njkl\n"));
     // Without a selection.
-    p.View()->SetSelection(0, 0, 0, 0);
+    p.View()->SetSelection(0, 0, 0, RSelectionShape::StickyColumn);
     e->Cut(1);
     EXPECT_EQ(env.host.status, QStringLiteral("No bytes selected."));
 }

@@ -43,7 +43,8 @@ TEST(PageColumns, HexBandTypingComposesBothDigitsOnEveryRow)
     Page p(edittest::Counting(16 * 12), false);
     RouteKeysToColumns(p);
     REditOrvo *v = p.View();
-    p.page->SetSelection(4, 9 * 16 + 8 - 4, 0, 2, 4, 8); // columns 4-7 of rows 0-9
+    p.page->SetSelection(4, 9 * 16 + 8 - 4, 0, RSelectionShape::ExactColumn, 4,
+                         8); // columns 4-7 of rows 0-9
     ASSERT_TRUE(v->IsColumnSelection());
     v->SetCursorPosition(4, 0, 0, 0, 0, 1);
     const QByteArray before = ReadAll(p.doc.get());
@@ -83,7 +84,8 @@ TEST(PageColumns, HexTypingLeftOfTheBandIsRefusedAndRowsPastTheEndGrow)
     Page p(edittest::Counting(90), false);
     RouteKeysToColumns(p);
     REditOrvo *v = p.View();
-    p.page->SetSelection(6, 90 - 6, 0, 2, 6, 10); // columns 6-9 of rows 0-5
+    p.page->SetSelection(6, 90 - 6, 0, RSelectionShape::ExactColumn, 6,
+                         10); // columns 6-9 of rows 0-5
     v->SetCursorPosition(6, 0, 0, 0, 0, 1);
     QTest::keyClick(v, Qt::Key_7);
     EXPECT_EQ(uchar(ReadAll(p.doc.get())[5 * 16 + 6]), 0x70 | ((5 * 16 + 6) & 0x0F));
@@ -114,7 +116,7 @@ TEST(PageColumns, TextMultiRowCaretInsertsOnEveryLineAndWidens)
     REditOrvo *v = p.View();
     const double x = ColumnX(p, 3, 2);
     const Rint64 s = p.page->GetLineStart(3) + 2;
-    p.page->SetSelection(s, p.page->GetLineStart(6) + 2 - s, 0, 2, x, x);
+    p.page->SetSelection(s, p.page->GetLineStart(6) + 2 - s, 0, RSelectionShape::ExactColumn, x, x);
     v->SetCursorPosition(s, 0, 0, 1, 0, 1);
     QTest::keyClick(v, Qt::Key_X, Qt::NoModifier);
     QByteArray want;
@@ -137,7 +139,8 @@ TEST(PageColumns, TextBandReplacesItsColumnsThenGrowsAtTheRightEdge)
     REditOrvo *v = p.View();
     const double x0 = ColumnX(p, 0, 2), x1 = ColumnX(p, 0, 5);
     const Rint64 s = 2;
-    p.page->SetSelection(s, p.page->GetLineStart(3) + 5 - s, 0, 2, x0, x1);
+    p.page->SetSelection(s, p.page->GetLineStart(3) + 5 - s, 0, RSelectionShape::ExactColumn, x0,
+                         x1);
     v->SetCursorPosition(s, 0, 0, 1, 0, 1);
     for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E})
         QTest::keyClick(v, k);
@@ -159,8 +162,10 @@ TEST(PageColumns, DeletingABandKeepsTextBesideItAligned)
     REditOrvo *v = p.View();
     ASSERT_EQ(v->tabSize, 4);
     const double x3 = ColumnX(p, 0, 2) + v->charWidth, x6 = ColumnX(p, 0, 5);
-    p.page->SetSelection(3, p.page->GetLineStart(1) + 5 - 3, 0, 2, x3, x6);
-    ASSERT_EQ(p.page->EditorDeleteColumns(x3, x6 - x3, 1, 1), 0);
+    p.page->SetSelection(3, p.page->GetLineStart(1) + 5 - 3, 0, RSelectionShape::ExactColumn, x3,
+                         x6);
+    ASSERT_EQ(
+        p.page->EditorDeleteColumns(x3, x6 - x3, true, TFormEdit::ColumnDeleteSelection::Caret), 0);
     EXPECT_EQ(ReadAll(p.doc.get()), QByteArray("ab efgh\nab efgh\n"));
     EXPECT_EQ(RUndoLog::GetOperationName(p.doc->UndoLog()->CurrentUndoKind()),
               QStringLiteral("Delete Columns"));
@@ -172,8 +177,11 @@ TEST(PageColumns, DeletingABandKeepsTextBesideItAligned)
     Page q(QByteArray("abcd\tX\nabcd\tX\n"), true);
     REditOrvo *w = q.View();
     const double left = ColumnX(q, 0, 2), right = ColumnX(q, 0, 2) + 4 * w->charWidth;
-    q.page->SetSelection(2, q.page->GetLineStart(1) + 2 - 2, 0, 2, left, right);
-    ASSERT_EQ(q.page->EditorDeleteColumns(left, right - left, 1, 0), 0);
+    q.page->SetSelection(2, q.page->GetLineStart(1) + 2 - 2, 0, RSelectionShape::ExactColumn, left,
+                         right);
+    ASSERT_EQ(q.page->EditorDeleteColumns(left, right - left, true,
+                                          TFormEdit::ColumnDeleteSelection::Keep),
+              0);
     EXPECT_EQ(ReadAll(q.doc.get()), QByteArray("ab  X\nab  X\n"));
 }
 
@@ -239,7 +247,7 @@ TEST(PageColumns, HexBlockPasteAndRepeat)
 
     // From a document source, repeated over the band's rows.
     std::unique_ptr<RFile> src = edittest::MakeDoc(QByteArray("\x11\x22", 2));
-    p.page->SetSelection(0, 0x20 + 2, 0, 2, 0, 2);
+    p.page->SetSelection(0, 0x20 + 2, 0, RSelectionShape::ExactColumn, 0, 2);
     n = p.page->InsertColumns(0, 2, src.get(), nullptr, true, 0, 2, false);
     EXPECT_EQ(n, 6);
     bytes = ReadAll(p.doc.get());
@@ -253,14 +261,15 @@ TEST(PageColumns, CopyingABandOverShortRows)
     Environment env;
     Page p(QByteArray("abcdef\nab\nabcdef\n"), true);
     const double x = ColumnX(p, 0, 3), x2 = ColumnX(p, 0, 5);
-    p.page->SetSelection(3, p.page->GetLineStart(2) + 5 - 3, 0, 2, x, x2);
+    p.page->SetSelection(3, p.page->GetLineStart(2) + 5 - 3, 0, RSelectionShape::ExactColumn, x,
+                         x2);
     std::unique_ptr<RFile> clip = edittest::MakeDoc(QByteArray("old"));
     EXPECT_EQ(p.page->CopyColumns(clip.get()), 6);
     EXPECT_EQ(ReadAll(clip.get()), QByteArray("de\n\nde"));
 
     // Hex: the band's bytes row after row, cut at the end of the data.
     Page h(edittest::Counting(40), false);
-    h.page->SetSelection(2, 0x24 - 2, 0, 2, 2, 4);
+    h.page->SetSelection(2, 0x24 - 2, 0, RSelectionShape::ExactColumn, 2, 4);
     EXPECT_EQ(h.page->CopyColumns(clip.get()), 6);
     EXPECT_EQ(ReadAll(clip.get()), QByteArray("\x02\x03\x12\x13\x22\x23", 6));
     h.page->SetSelection(0, 0, 0);
@@ -275,7 +284,7 @@ TEST(PageColumns, ReadOnlyDocumentsRefuseColumnTyping)
     Page p(edittest::Counting(64), false);
     RouteKeysToColumns(p);
     p.doc->SetReadOnly(true);
-    p.page->SetSelection(4, 0x24 - 4, 0, 2, 4, 6);
+    p.page->SetSelection(4, 0x24 - 4, 0, RSelectionShape::ExactColumn, 4, 6);
     p.View()->SetCursorPosition(4, 0, 0, 0, 0, 1);
     QTest::keyClick(p.View(), Qt::Key_5);
     EXPECT_EQ(ReadAll(p.doc.get()), edittest::Counting(64));
@@ -305,7 +314,8 @@ TEST(PageColumns, HexColumnEditsMatchAModel)
         *c = std::rand() % 12;
         *w = 1 + std::rand() % 4;
         const Rint64 s = Rint64(r0) * 16 + *c;
-        p.page->SetSelection(s, Rint64(r1) * 16 + *c + *w - s, 0, 2, *c, *c + *w);
+        p.page->SetSelection(s, Rint64(r1) * 16 + *c + *w - s, 0, RSelectionShape::ExactColumn, *c,
+                             *c + *w);
         int fw = 0, lw = 0;
         return p.page->GetColumnBandRows(*c, *w, first, &fw, last, &lw);
     };
@@ -335,7 +345,7 @@ TEST(PageColumns, HexColumnEditsMatchAModel)
                 redo.clear();
             }
         } else if (op == 1 && randomBand(&c, &w, &first, &last)) {
-            p.page->EditorDeleteColumns(c, w, 1, 1);
+            p.page->EditorDeleteColumns(c, w, true, TFormEdit::ColumnDeleteSelection::Caret);
             for (Rint64 r = last; r >= first; --r) {
                 const int at = int(r * 16 + c);
                 if (at < model.size())

@@ -379,7 +379,8 @@ TEST(PageKeys, DeletingInTheSplitHalfDeletesAtThatHalfsCaret)
         if (c.splitLength)
             split->SetSelection(c.splitStart, c.splitLength, 0);
         if (c.splitBandRows) {
-            split->SetSelection(4, (c.splitBandRows - 1) * 16 + 8 - 4, 0, 2, 4, 8);
+            split->SetSelection(4, (c.splitBandRows - 1) * 16 + 8 - 4, 0,
+                                RSelectionShape::ExactColumn, 4, 8);
             ASSERT_TRUE(split->IsColumnSelection());
         }
         // The other half has a selection elsewhere.
@@ -410,7 +411,8 @@ TEST(PageKeys, TypingIntoTheSplitHalfsBandWritesThatBand)
     REditOrvo *main = p.page->MainView();
     REditOrvo *split = p.page->SplitView();
     ASSERT_TRUE(split->isVisible());
-    split->SetSelection(4, 2 * 16 + 8 - 4, 0, 2, 4, 8); // columns 4-7 of rows 0-2
+    split->SetSelection(4, 2 * 16 + 8 - 4, 0, RSelectionShape::ExactColumn, 4,
+                        8); // columns 4-7 of rows 0-2
     ASSERT_TRUE(split->IsColumnSelection());
     split->SetCursorPosition(4, 0, 0, 0, 0, 1);
     FocusOtherHalf(p, 0x30);

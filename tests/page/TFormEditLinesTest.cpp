@@ -229,7 +229,7 @@ TEST(PageState, SwitchingModeWithAColumnSelectionKeepsItsStart)
     Environment env;
     Page p(edittest::Counting(256), false);
     TFormEdit *e = p.page.get();
-    e->SetSelection(34, 40, 0, 1, 16, 64);
+    e->SetSelection(34, 40, 0, RSelectionShape::Column, 16, 64);
     ASSERT_TRUE(e->IsColumnSelection());
     auto text = MakeInterface(true, 5);
     e->SetInterface(text.get(), false);

@@ -195,7 +195,8 @@ struct ModelRun
         *c = Random(bpl - *w + 1);
         *r0 = Random(rows);
         *r1 = *r0 + Random(std::min(rows - *r0, 6));
-        p.page->SetSelection(*r0 * bpl + *c, (*r1 - *r0) * bpl + *w, 0, 2, *c, *c + *w);
+        p.page->SetSelection(*r0 * bpl + *c, (*r1 - *r0) * bpl + *w, 0,
+                             RSelectionShape::ExactColumn, *c, *c + *w);
         return p.View()->IsColumnSelection();
     }
 
@@ -236,7 +237,8 @@ struct ModelRun
         *c = Random(shortest - *w + 1);
         const double x0 = TextX(*l0, *c), x1 = TextX(*l0, *c + *w);
         const Rint64 s = lines[size_t(*l0)].first + *c;
-        p.page->SetSelection(s, lines[size_t(*l1)].first + *c - s, 0, 2, x0, x1);
+        p.page->SetSelection(s, lines[size_t(*l1)].first + *c - s, 0, RSelectionShape::ExactColumn,
+                             x0, x1);
         return p.View()->IsColumnSelection();
     }
 

@@ -327,6 +327,74 @@ TEST(PageSyntax, AFoldRefreshFollowsTextTypedBeforeIt)
     page->SetSyntax(0, false);
 }
 
+// A finished parse crosses to the page's thread in the event queue; edits
+// made before it arrives move its range with the bytes, and an edit the
+// range was not measured against makes the whole text the range.
+TEST(PageSyntax, AQueuedParseRangeFollowsItsBytes)
+{
+    SyntaxEnvironment env({"Plain"});
+    const QByteArray text("0123456789abcdefghij\n");
+    struct Case
+    {
+        const char *name;
+        bool editBeforeReport; // between the measuring and the report
+        Rint64 at, inserted, deleted;
+        Rint64 start, end; // -1: the whole text
+    } cases[] = {
+        {"insert before", false, 2, 4, 0, 14, 18},
+        {"insert inside", false, 12, 3, 0, 10, 17},
+        {"insert at its end", false, 14, 3, 0, 10, 17},
+        {"delete over its start", false, 8, 0, 4, 8, 10},
+        {"edit after the measuring", true, 2, 4, 0, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p(text, true);
+        TFormEdit *page = p.page.get();
+        page->SetSyntax(1, false);
+        const int held = page->PagePositions()->Count();
+        std::vector<std::pair<qlonglong, qlonglong>> repainted;
+        QObject::connect(page, &TFormEdit::onInvalidateRange, page,
+                         [&](qlonglong s, qlonglong e, int dataChanged) {
+                             if (dataChanged == 0)
+                                 repainted.emplace_back(s, e);
+                         });
+        auto edit = [&] {
+            if (c.inserted)
+                p.doc->InsertBytes(c.at, c.inserted, "xxxx", -1, RFile::UndoNone);
+            else
+                p.doc->DeleteBytes(c.at, c.deleted, RFile::UndoNone);
+        };
+        const uint64_t taken = page->SyntaxEditsTaken();
+        if (c.editBeforeReport)
+            edit();
+        // Reported from another thread, as the parse thread does.
+        std::thread([&] { page->QueueParseFinished(10, 14, taken); }).join();
+        if (!c.editBeforeReport)
+            edit();
+        EXPECT_TRUE(repainted.empty());
+        QCoreApplication::processEvents();
+        const Rint64 size = p.doc->Size();
+        const std::pair<qlonglong, qlonglong> want =
+            c.start < 0 ? std::make_pair(qlonglong(0), qlonglong(size))
+                        : std::make_pair(qlonglong(c.start), qlonglong(c.end));
+        EXPECT_EQ(repainted, (std::vector<std::pair<qlonglong, qlonglong>>{want}));
+        // The slot gave the range back.
+        EXPECT_EQ(page->PagePositions()->Count(), held);
+    }
+
+    // A page closed with a report still queued takes its range with it.
+    Page p(text, true);
+    p.page->SetSyntax(1, false);
+    TFormEdit *page = p.page.get();
+    std::thread([&] { page->QueueParseFinished(10, 14, page->SyntaxEditsTaken()); }).join();
+    RPageHost::Get()->pages.removeAll(page);
+    p.page.reset();
+    QCoreApplication::processEvents();
+    p.doc->InsertBytes(0, 2, "xx", -1, RFile::UndoNone);
+    EXPECT_EQ(ReadAll(p.doc.get()), "xx" + text);
+}
+
 // A selection past 2 GiB dumps the tree of its own bytes. The file is
 // sparse: only the declaration takes room on disk.
 TEST(PageSyntax, TheSyntaxTreeOfASelectionPast2GiB)
