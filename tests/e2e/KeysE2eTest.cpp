@@ -39,8 +39,10 @@ TEST_F(KeysE2e, CtrlCCopiesFromAHexPageAndATextPage)
     EXPECT_TRUE(s.waitForClipboard(QStringLiteral("AB")));
 
     // The text page, opened by a second start that hands its file over.
-    s.runBatch({s.file(QStringLiteral("copy.txt"))});
-    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("copy.txt"))));
+    const E2eBatchResult second = s.runBatch({s.file(QStringLiteral("copy.txt"))});
+    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("copy.txt"))))
+        << "the second start ended with " << second.exitCode << "; it wrote: "
+        << second.out.toStdString() << second.err.toStdString();
     s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+End"), QStringLiteral("ctrl+c")});
     EXPECT_TRUE(s.waitForClipboard(QStringLiteral("hello world")));
 }
