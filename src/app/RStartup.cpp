@@ -202,15 +202,19 @@ void OrvoMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
 
 // ---- the start-up order
 
-// Hands "-raise" and the arguments to the running instance; the process then ends.
-static void HandOverToRunningInstance(RApplication &app, const QStringList &arguments,
+// Hands "-raise" and the arguments to the running instance; the process then
+// ends. False when the running instance did not take them.
+static bool HandOverToRunningInstance(RApplication &app, const QStringList &arguments,
                                       bool keepOpen)
 {
-    app.SendRaise();
+    if (!app.SendRaise())
+        return false;
     for (int i = 1; i < arguments.size(); ++i)
-        app.SendArgumentToRunningInstance(arguments[i]);
+        if (!app.SendArgumentToRunningInstance(arguments[i]))
+            return false;
     if (!keepOpen)
         app.FinishHandOver();
+    return true;
 }
 
 // How long a restart waits for the old instance to quit.
@@ -235,10 +239,14 @@ static int RunFromApplication(RApplication &app)
         // A restart ("-wait" alone) opens its own window once the quitting
         // instance lets the lock go.
         if (!(wait && !documents && app.WaitForInstanceLock(kRestartLockWaitMs))) {
-            HandOverToRunningInstance(app, arguments, wait && documents);
-            DebugLine("AlreadyRunning");
-            // Serving as another program's editor: back when the documents close.
-            return wait && documents ? qMax(0, app.WaitForRunningInstance()) : 0;
+            if (HandOverToRunningInstance(app, arguments, wait && documents)) {
+                DebugLine("AlreadyRunning");
+                // Serving as another program's editor: back when the documents close.
+                return wait && documents ? qMax(0, app.WaitForRunningInstance()) : 0;
+            }
+            // Its files are not lost: this start opens them in a window of its own.
+            app.FinishHandOver();
+            std::fputs("The running Orvo Editor did not answer; opening a new window.\n", stderr);
         }
     }
 

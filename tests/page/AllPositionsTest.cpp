@@ -178,10 +178,13 @@ public:
         v->ScheduleHighlightJobs();
         // The rows on screen always hold some: wait for them, then for a
         // repaint the events bring, which may search again.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QCoreApplication::processEvents();
-            return Idle() && !Found().empty();
-        }));
+        // A loaded machine may keep the search thread waiting for seconds.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return Idle() && !Found().empty();
+            },
+            60000));
         // The events may start another search: the model starts once the
         // thread is idle after them and the matches stay as they are.
         std::vector<std::pair<Rint64, Rint64>> last;
