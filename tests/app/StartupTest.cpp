@@ -2,6 +2,7 @@
 // a second start to the running instance.
 #include "AppTestUtil.h"
 #include "TestUtil.h"
+#include "app/RInstanceChannel.h"
 #include "base/files/RFolders.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QThread>
 
 static const QStringList kAllSteps = {
@@ -82,6 +84,26 @@ static bool WaitForLine(QProcess &p, QStringList &lines, const QString &line, in
         }
     }
     return lines.contains(line);
+}
+
+TEST(ProgramStartup, AStartTheLockHolderDoesNotAnswerRunsOnItsOwn)
+{
+    // The lock is held (by this process) but nobody listens on the socket:
+    // the start says so and carries out its arguments itself, instead of
+    // ending as if it had handed them over.
+    ORVO_REQUIRE_PROGRAM();
+    const QString lockPath = InstanceLockPath();
+    ASSERT_FALSE(lockPath.isEmpty());
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    const auto r = apptest::Run({QStringLiteral("-debug"), QStringLiteral("-exit")}, 60000);
+    held.unlock();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("did not answer; opening a new window")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("AlreadyRunning")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("-Style:'QFusionStyle'")) ||
+                r.out.contains(QStringLiteral("-InitCodecs...")))
+        << r.out.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(ProgramStartup, SecondStartHandsItsArgumentsToTheRunningInstance)
