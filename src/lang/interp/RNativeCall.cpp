@@ -312,7 +312,7 @@ RValue CallLinkedFunction(RCompile *compile, RNode *call, RList *args, RUserFunc
         if (!definition->NativeAddress) {
             if (!error.isEmpty())
                 compile->Error(call, "%s", error.toUtf8().constData());
-            compile->Error(call, "Could not resolve the symbol '%s' in the linked file.", name);
+            compile->Error(call, "Could not resolve symbol '%s' in the linked file.", name);
         }
     }
 

@@ -201,7 +201,7 @@ TEST(NativeCall, RefusedArguments)
         {"orvo_defaults();",
          "*ERROR Line 20: Require 1 to 2 arguments for 'orvo_defaults' but received 0."},
         {"orvo_defaults(1);",
-         "*ERROR Line 20: Could not resolve the symbol 'orvo_defaults' in the linked file."},
+         "*ERROR Line 20: Could not resolve symbol 'orvo_defaults' in the linked file."},
     };
     for (const Case &c : cases) {
         NativeRun run = RunCall(QString::fromUtf8(c.Body));
