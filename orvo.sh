@@ -169,13 +169,29 @@ bench)
     configure build-bench -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
     cmake --build build-bench -j "$(njobs)"
     # Only the executables: the folder also holds the bench_*_autogen folders.
-    # A failing benchmark is reported and the others still run.
-    status=0
+    # Each runs whole; one that fails or crashes is reported, the others
+    # still run, and the run fails at the end.
+    status=0 ran=0 failed=()
     for b in build-bench/bench/bench_*; do
         [ -f "$b" ] && [ -x "$b" ] || continue
-        if [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]]; then
-            "$b" || { echo "$b failed" >&2; status=1; }
+        [ -z "${1:-}" ] || [[ "$b" == *"$1"* ]] || continue
+        ran=$((ran + 1))
+        code=0
+        "$b" || code=$?
+        if [ $code -gt 128 ]; then
+            failed+=("$(basename "$b") (killed by signal $((code - 128)): $(kill -l $((code - 128)) 2>/dev/null || echo '?'))")
+        elif [ $code -ne 0 ]; then
+            failed+=("$(basename "$b") (exit $code)")
         fi
+    done
+    if [ $ran -eq 0 ]; then
+        echo "No bench executable matched '${1:-}' in build-bench/bench" >&2
+        exit 1
+    fi
+    echo "Bench executables run whole: $((ran - ${#failed[@]})) of $ran"
+    for f in "${failed[@]}"; do
+        echo "  did not run to its end: $f" >&2
+        status=1
     done
     exit $status
     ;;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -22,7 +23,15 @@ inline QApplication *WidgetApp()
         // registries at exit and crashes in their teardown.
         new QApplication(argc, argv);
     }
-    return qobject_cast<QApplication *>(QApplication::instance());
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    if (!app) {
+        // Widgets and actions need the widget application; a core one made
+        // earlier in the same executable cannot be turned into it.
+        std::fprintf(stderr, "bench: a widget benchmark found a core application already "
+                             "made\n");
+        std::exit(1);
+    }
+    return app;
 }
 
 // Best times of two measurements taken in turn, so a busy machine slows

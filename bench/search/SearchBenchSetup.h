@@ -6,8 +6,8 @@
 #include "search/RFind.h"
 
 #include "BenchSettings.h"
+#include "BenchWidgets.h"
 
-#include <QCoreApplication>
 #include <QString>
 
 namespace orvobench {
@@ -18,11 +18,9 @@ inline void SearchBenchInit()
     if (done)
         return;
     done = true;
-    static int argc = 1;
-    static char name[] = "bench_search";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    // The widget application: the result panels of the same executable
+    // make actions and windows, which a bare core application cannot hold.
+    WidgetApp();
     RProgress::CreateAll();
     BenchSettings();
 }

@@ -787,6 +787,7 @@ public:
     // a finished parse measured against them (registers the range and emits
     // onParseFinished).
     uint64_t SyntaxEditsTaken() const { return syntaxTakenEdits.load(); }
+    uint64_t EditsMoved() const { return movedEdits.load(); }
     void QueueParseFinished(Rint64 start, Rint64 end, uint64_t editsTaken);
 
 private:

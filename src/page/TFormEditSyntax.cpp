@@ -63,6 +63,13 @@ public:
         if (QThread::currentThread() == m_page->thread())
             m_page->SetSyntaxParsePending(true);
     }
+    bool GetEditCounts(uint64_t &made, uint64_t &taken) const override
+    {
+        // Made first: an edit between the two reads shows as made, not taken.
+        made = m_page->EditsMoved();
+        taken = m_page->SyntaxEditsTaken();
+        return true;
+    }
     void OnSyntaxParseRefused(Rint64, Rint64) override
     {
         ShowStatusWarning(QStringLiteral("Syntax colors are off for this file: its text nests "

@@ -84,7 +84,15 @@ void DeleteFromLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
             list[k]->Offset -= n;
 }
 
+void Probe(RSyntaxHighlighter::RefreshStep step)
+{
+    if (auto *probe = RSyntaxHighlighter::RefreshProbe.load())
+        probe(step);
+}
+
 } // namespace
+
+std::atomic<void (*)(RSyntaxHighlighter::RefreshStep)> RSyntaxHighlighter::RefreshProbe{nullptr};
 
 RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint)
     : m_repaint(std::move(repaint)), m_pendingId(m_pending.AddRange(0, 0, kPendingRules))
@@ -156,11 +164,13 @@ void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
             RReadLocker lock(&Lock);
             generation = Generation;
         }
+        Probe(RefreshStep::Started);
         const RMovingRanges::Range pending = Pending();
         const Rint64 a = pending.start;
         const Rint64 b = pending.end;
         if (a >= b)
             return;
+        Probe(RefreshStep::PendingTaken);
         std::lock_guard<std::recursive_mutex> guard(state->BlocksMutex);
         const int index = state->FindBlockIndex(a);
         RSyntaxBlock *block = state->GetBlockAt(index);
@@ -228,6 +238,7 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex, RSy
                                   syntaxwide::WideSplit::BrokenRootedFirst, run);
         ts_query_cursor_delete(cursor);
     }
+    Probe(RefreshStep::Scanned);
     Rint64 repaintStart = 0;
     Rint64 repaintEnd = 0;
     {

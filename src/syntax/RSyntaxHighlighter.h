@@ -7,6 +7,7 @@
 #include "base/Types.h"
 
 #include "base/threads/RReadWriteLock.h"
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -65,6 +66,13 @@ public:
     int32_t Generation = 0;
     std::vector<RSyntaxRange *> Ranges;
     mutable RReadWriteLock Lock;
+
+    // The steps of a refresh where the refreshing thread calls RefreshProbe
+    // (a test seam, set only while no refresh runs): the generation read,
+    // the pending range read, and the tree scanned (under the parse state's
+    // block mutex) before its ranges merge.
+    enum class RefreshStep { Started, PendingTaken, Scanned };
+    static std::atomic<void (*)(RefreshStep)> RefreshProbe;
 
 private:
     // generation: the one [a, b) was read with.

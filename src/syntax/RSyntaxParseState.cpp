@@ -211,6 +211,14 @@ TSTree *RSyntaxBlock::ParseTree(TSTree *oldTree)
 {
     if (!Parser || !ts_parser_language(Parser))
         return nullptr;
+    // The document's bytes move before the trees do. Text read while an
+    // edit has moved the bytes but not yet the trees would make a tree the
+    // edit then moves a second time; the edit's own notice asks again.
+    RSyntaxPageLink *page = Owner ? Owner->Page : nullptr;
+    uint64_t made = 0, taken = 0;
+    const bool counted = page && page->GetEditCounts(made, taken);
+    if (counted && made != taken)
+        return nullptr;
     RSyntaxMemoryScope scope(MemoryCounter());
     // A parse stopped by the time limit would otherwise resume later against
     // another old tree.
@@ -228,6 +236,11 @@ TSTree *RSyntaxBlock::ParseTree(TSTree *oldTree)
     TSTree *tree = ParseWithTimeLimit(Parser, oldTree, input);
     ts_parser_set_logger(Parser, TSLogger{nullptr, nullptr});
     ts_parser_set_cancellation_flag(Parser, nullptr);
+    uint64_t madeAfter = 0, takenAfter = 0;
+    if (tree && counted && (!page->GetEditCounts(madeAfter, takenAfter) || madeAfter != made)) {
+        ts_tree_delete(tree);
+        tree = nullptr;
+    }
     if (!tree)
         ts_parser_reset(Parser);
     if (Refused && Owner && Owner->Page)

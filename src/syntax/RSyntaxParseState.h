@@ -35,6 +35,10 @@ public:
     virtual void OnSyntaxRangeTaking() {}
     // An edit queued a re-parse (the views hold back what would flicker).
     virtual void OnSyntaxParsePending() {}
+    // From the parse thread: the document's inserts and deletes so far (its
+    // bytes move first) and those the trees have been moved by (a moment
+    // later); false when the page does not count them.
+    virtual bool GetEditCounts(uint64_t & /*made*/, uint64_t & /*taken*/) const { return false; }
     // From the parse thread: the block's text was refused (see the guard).
     virtual void OnSyntaxParseRefused(Rint64 /*start*/, Rint64 /*end*/) {}
 };

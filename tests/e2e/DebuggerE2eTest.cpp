@@ -43,10 +43,11 @@ TEST_F(DebuggerE2e, StepWithTheShortcutsStopAndQuitWithoutASaveQuestion)
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^data\\.bin - "))));
     // File > Open, the script's path, Return.
-    s.key(QStringLiteral("ctrl+o"));
-    ASSERT_TRUE(s.waitForWindow(QRegularExpression(QStringLiteral("Open"))));
-    s.type(s.file(QStringLiteral("steps.1sc")));
-    s.key(QStringLiteral("Return"));
+    const quint64 open =
+        s.openDialog({QStringLiteral("ctrl+o")}, QRegularExpression(QStringLiteral("Open")));
+    ASSERT_NE(open, 0u);
+    ASSERT_TRUE(s.typeInDialog(open, s.file(QStringLiteral("steps.1sc"))));
+    ASSERT_TRUE(s.closeDialog(open, {QStringLiteral("Return")}));
     // Scripts open in a window of their own.
     const QRegularExpression clean(QStringLiteral("^steps\\.1sc - "));
     ASSERT_TRUE(s.waitForTitle(clean));

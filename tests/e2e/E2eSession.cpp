@@ -11,8 +11,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <sys/types.h>
+#include <xcb/xcb.h>
 
 QString E2eBuiltProgram();
 int E2eProgramSlowdown();
@@ -911,6 +913,169 @@ bool E2eSession::waitForFile(const QString &path, const QByteArray &bytes, int t
 {
     return waitFor([&] { return readFile(path) == bytes; }, timeoutMs,
                    QStringLiteral("%1 to hold the expected %2 bytes").arg(path).arg(bytes.size()));
+}
+
+// ---- dialogs
+
+bool E2eSession::answersPing(quint64 window, int timeoutMs) const
+{
+    // _NET_WM_PING, as a window manager asks whether a client still lives:
+    // the client sends the message back to the root window from its event
+    // loop.
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(m_display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    // The answer goes to the root window, with a structure mask.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    static uint32_t serial = 0;
+    const uint32_t stamp = 0x4f520000u + (++serial & 0xffffu);
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = stamp;
+    event.data.data32[2] = xcb_window_t(window);
+    xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+    bool answered = false;
+    QElapsedTimer t;
+    t.start();
+    while (!answered && !xcb_connection_has_error(c) &&
+           t.elapsed() < qint64(timeoutMs) * E2eProgramSlowdown()) {
+        xcb_generic_event_t *e = xcb_poll_for_event(c);
+        if (!e) {
+            QThread::msleep(10);
+            continue;
+        }
+        if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
+            answered = m->type == protocols && m->data.data32[0] == ping &&
+                       m->data.data32[1] == stamp && m->data.data32[2] == window;
+        }
+        std::free(e);
+    }
+    xcb_disconnect(c);
+    return answered;
+}
+
+bool E2eSession::dialogReady(quint64 window) const
+{
+    return window && isViewable(window) && activeWindow() == window &&
+           focusedWindow() == window && answersPing(window, 2000);
+}
+
+bool E2eSession::waitForDialogReady(quint64 window, int timeoutMs)
+{
+    return waitFor([&] { return dialogReady(window); }, timeoutMs,
+                   QStringLiteral("the dialog \"%1\" to show with the focus and answer")
+                       .arg(windowTitle(window)));
+}
+
+quint64 E2eSession::waitForDialog(const QRegularExpression &title, int timeoutMs, Kind kind)
+{
+    const quint64 window = waitForWindow(title, timeoutMs, kind);
+    return window && waitForDialogReady(window, timeoutMs) ? window : 0;
+}
+
+bool E2eSession::actOnDialog(quint64 window, const std::function<bool()> &input,
+                             const std::function<bool()> &taken, const QString &what,
+                             int timeoutMs)
+{
+    const QString title = windowTitle(window);
+    if (!waitForDialogReady(window, timeoutMs) || !input())
+        return false;
+    if (poll(taken, timeoutMs / 2))
+        return true;
+    // Not taken: once more while the dialog can still take it (one that
+    // went meanwhile had taken it after all).
+    if (poll([&] { return taken() || dialogReady(window); }, timeoutMs / 4) && !taken())
+        input();
+    return waitFor(taken, timeoutMs / 2, QStringLiteral("%1 in \"%2\"").arg(what, title));
+}
+
+bool E2eSession::dialogKeys(quint64 window, const QStringList &sequences,
+                            const std::function<bool()> &taken, const QString &what,
+                            int timeoutMs)
+{
+    return actOnDialog(
+        window, [&] { return keys(sequences); }, taken,
+        QStringLiteral("%1 after %2").arg(what, sequences.join(QLatin1Char(' '))), timeoutMs);
+}
+
+bool E2eSession::closeDialog(quint64 window, const QStringList &sequences, int timeoutMs)
+{
+    // The window's own map state: a search of the tree can miss a window
+    // while the program makes and drops others.
+    return dialogKeys(
+        window, sequences, [&] { return !isViewable(window); },
+        QStringLiteral("the dialog to close"), timeoutMs);
+}
+
+bool E2eSession::closeDialog(const QRegularExpression &title, const QStringList &sequences,
+                             int timeoutMs)
+{
+    const quint64 window = waitForWindow(title, timeoutMs);
+    return window && closeDialog(window, sequences, timeoutMs);
+}
+
+bool E2eSession::clickInDialog(quint64 window, QPoint at, const std::function<bool()> &taken,
+                               const QString &what, int timeoutMs)
+{
+    return actOnDialog(
+        window,
+        [&] {
+            const QRect r = clientRect(window);
+            return !r.isEmpty() && clickAbs(r.x() + at.x(), r.y() + at.y());
+        },
+        taken, what, timeoutMs);
+}
+
+bool E2eSession::typeInDialog(quint64 window, const QString &text, int timeoutMs)
+{
+    return waitForDialogReady(window, timeoutMs) && type(text);
+}
+
+quint64 E2eSession::openDialog(const QStringList &sequences, const QRegularExpression &title,
+                               int timeoutMs, Kind kind)
+{
+    quint64 from = 0;
+    if (!waitFor([&] { return (from = activeWindow()) != 0 && dialogReady(from); }, timeoutMs,
+                 QStringLiteral("the active window to take keys")))
+        return 0;
+    quint64 dialog = 0;
+    const auto came = [&] { return (dialog = findWindow(title, kind)) != 0; };
+    if (!keys(sequences))
+        return 0;
+    if (!poll(came, timeoutMs / 2)) {
+        if (poll([&] { return came() || dialogReady(from); }, timeoutMs / 4) && !dialog)
+            keys(sequences);
+        if (!waitFor(came, timeoutMs / 2,
+                     QStringLiteral("a dialog titled /%1/ after %2")
+                         .arg(title.pattern(), sequences.join(QLatin1Char(' ')))))
+            return 0;
+    }
+    return waitForDialogReady(dialog, timeoutMs) ? dialog : 0;
 }
 
 // ---- the end

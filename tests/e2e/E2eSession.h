@@ -181,6 +181,49 @@ public:
     bool waitForFile(const QString &path, const QByteArray &bytes,
                      int timeoutMs = DefaultTimeoutMs);
 
+    // ---- dialogs
+    // Under load a key or a click can reach a dialog before it can use it
+    // (openbox has made it active, the program has not yet taken the focus
+    // in). So every action on a dialog waits until the dialog can take it:
+    // it shows, it is the active window and holds the keyboard focus, and
+    // the program has answered a ping sent after that, so its event loop
+    // has taken in everything before. Then the action is checked by what
+    // it does, and its input given once more when that did not come.
+
+    // The window shows, is active, has the focus, and the program answered.
+    bool dialogReady(quint64 window) const;
+    bool waitForDialogReady(quint64 window, int timeoutMs = DefaultTimeoutMs);
+    // A dialog titled so, shown and ready; 0 when none came.
+    quint64 waitForDialog(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs,
+                          Kind kind = Kind::Any);
+    // Gives input to the ready dialog and waits until taken() holds; gives
+    // it once more, the dialog still ready, when taken() has not held
+    // within half the time.
+    bool actOnDialog(quint64 window, const std::function<bool()> &input,
+                     const std::function<bool()> &taken, const QString &what,
+                     int timeoutMs = DefaultTimeoutMs);
+    // Keys to the ready dialog, checked by what they do.
+    bool dialogKeys(quint64 window, const QStringList &keys, const std::function<bool()> &taken,
+                    const QString &what, int timeoutMs = DefaultTimeoutMs);
+    // Keys that end the dialog (OK, Cancel, Escape): taken once it is gone.
+    bool closeDialog(quint64 window, const QStringList &keys, int timeoutMs = DefaultTimeoutMs);
+    bool closeDialog(const QRegularExpression &title, const QStringList &keys,
+                     int timeoutMs = DefaultTimeoutMs);
+    // A click at a point of the ready dialog's client area, checked by
+    // what it does.
+    bool clickInDialog(quint64 window, QPoint at, const std::function<bool()> &taken,
+                       const QString &what, int timeoutMs = DefaultTimeoutMs);
+    // Text typed into the ready dialog's focused field. Never typed twice:
+    // from outside, a text half taken cannot be told from one not taken.
+    bool typeInDialog(quint64 window, const QString &text, int timeoutMs = DefaultTimeoutMs);
+    // Keys from the active window, once it is ready, that open a dialog:
+    // the dialog, ready, or 0; the keys go once more when none came.
+    quint64 openDialog(const QStringList &keys, const QRegularExpression &title,
+                       int timeoutMs = DefaultTimeoutMs, Kind kind = Kind::Any);
+    // Whether the program's event loop answers a ping on the window within
+    // the time: it has handled everything the X server sent it before.
+    bool answersPing(quint64 window, int timeoutMs = 5000) const;
+
     // Presses a key that opens a menu and waits until the menu shows.
     bool openMenu(const QString &sequence, int timeoutMs = DefaultTimeoutMs);
     // The program's visible windows, open menus among them.

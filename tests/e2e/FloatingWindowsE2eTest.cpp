@@ -152,10 +152,11 @@ TEST_P(FloatingWindowsE2e, FloatingWindowsStayAboveTheMaximisedMainWindow)
                              QPoint(200, 300)),
                   0u);
         // Scripts open in the floating tab group.
-        s.key(QStringLiteral("ctrl+o"));
-        ASSERT_TRUE(s.waitForWindow(QRegularExpression(QStringLiteral("Open"))));
-        s.type(s.file(QStringLiteral("steps.1sc")));
-        s.key(QStringLiteral("Return"));
+        const quint64 open =
+            s.openDialog({QStringLiteral("ctrl+o")}, QRegularExpression(QStringLiteral("Open")));
+        ASSERT_NE(open, 0u);
+        ASSERT_TRUE(s.typeInDialog(open, s.file(QStringLiteral("steps.1sc"))));
+        ASSERT_TRUE(s.closeDialog(open, {QStringLiteral("Return")}));
         ASSERT_NE(s.waitForWindow(ScriptWindow()), 0u);
         ExpectAllAbove(s, floating, "when they open");
         ClickMainWindow(s);

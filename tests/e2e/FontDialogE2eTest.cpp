@@ -57,22 +57,31 @@ TEST_F(FontDialogE2e, OkOnTheEditorFontKeepsItsStyle)
             QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Up"),
             QStringLiteral("Return")});
     const QRegularExpression options(QStringLiteral("^Options$"));
-    const quint64 dialog = s.waitForWindow(options);
+    const quint64 dialog = s.waitForDialog(options);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == closed + 1; }, 5000,
                           QStringLiteral("the menus to close")));
     const QRect client = s.clientRect(dialog);
     ASSERT_FALSE(client.isEmpty());
-    // The Fonts page from the list of pages, then the text editor's font.
-    s.clickAbs(client.left() + 20, client.top() + 119);
+    // The Fonts page from the list of pages, then the text editor's font
+    // (both again when no font dialog came).
     const QRegularExpression fontDialog(QStringLiteral("^Select Default Text Editor Font$"));
-    s.clickAbs(client.left() + 450, client.top() + 97);
-    ASSERT_TRUE(s.waitForWindow(fontDialog));
+    ASSERT_TRUE(s.actOnDialog(
+        dialog,
+        [&] {
+            return s.clickAbs(client.left() + 20, client.top() + 119) &&
+                   s.clickAbs(client.left() + 450, client.top() + 97);
+        },
+        [&] { return s.findWindow(fontDialog, E2eSession::Kind::Dialog) != 0; },
+        QStringLiteral("the font dialog to open")));
+    const quint64 font = s.waitForDialog(fontDialog);
+    ASSERT_NE(font, 0u);
     // OK without a change, then OK on the options.
-    s.key(QStringLiteral("Return"));
-    ASSERT_TRUE(s.waitForNoWindow(fontDialog));
+    ASSERT_TRUE(s.closeDialog(font, {QStringLiteral("Return")}));
     // OK is the first of the three buttons at the lower right.
-    s.clickAbs(client.right() - 216, client.bottom() - 19);
+    ASSERT_TRUE(s.clickInDialog(
+        dialog, QPoint(client.width() - 217, client.height() - 20),
+        [&] { return !s.isViewable(dialog); }, QStringLiteral("OK to close the options")));
     ASSERT_TRUE(s.waitForNoWindow(options));
 
     EXPECT_TRUE(s.waitFor([&] { return FirstLine(s) == before; }, 5000,

@@ -200,8 +200,7 @@ TEST_F(KeysE2e, DialogShortcutsOpenTheirWindowOnce)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.key);
         const QRegularExpression title(QString::fromLatin1(row.title));
-        s.key(QString::fromLatin1(row.key));
-        const quint64 window = s.waitForWindow(title);
+        const quint64 window = s.openDialog({QString::fromLatin1(row.key)}, title);
         EXPECT_NE(window, 0u);
         if (!window)
             continue;
@@ -229,8 +228,9 @@ TEST_F(KeysE2e, AltLOpensTheToolsMenu)
     ASSERT_TRUE(s.openMenu(QStringLiteral("alt+l")));
     s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
     const QRegularExpression options(QStringLiteral("^Options$"));
-    ASSERT_TRUE(s.waitForWindow(options));
-    s.key(QStringLiteral("Escape"));
+    const quint64 dialog = s.waitForDialog(options);
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("Escape")}));
     ASSERT_TRUE(s.waitForNoWindow(options));
     ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
 }

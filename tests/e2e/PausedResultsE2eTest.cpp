@@ -86,9 +86,10 @@ TEST_F(PausedResultsE2e, TheResultsShowTheVariablesWhileTheRunStandsAtABreakpoin
     // Templates > Open Template..., the template's path, Return.
     ASSERT_TRUE(s.openMenu(QStringLiteral("alt+t")));
     s.key(QStringLiteral("o"));
-    ASSERT_TRUE(s.waitForWindow(QRegularExpression(QStringLiteral("Open"))));
-    s.type(s.file(QStringLiteral("loop.bt")));
-    s.key(QStringLiteral("Return"));
+    const quint64 open = s.waitForDialog(QRegularExpression(QStringLiteral("Open")));
+    ASSERT_NE(open, 0u);
+    ASSERT_TRUE(s.typeInDialog(open, s.file(QStringLiteral("loop.bt"))));
+    ASSERT_TRUE(s.closeDialog(open, {QStringLiteral("Return")}));
     ASSERT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("^loop\\.bt - "))));
 
     // A breakpoint on the loop's body, line 7: a click on its number.

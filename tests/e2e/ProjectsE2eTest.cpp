@@ -31,17 +31,19 @@ TEST_F(ProjectsE2e, QuittingAsksToSaveAModifiedProject)
     // The question is titled like the bare window; Escape cancels the quit.
     const QRegularExpression question(QStringLiteral("^Orvo Editor$"));
     ASSERT_TRUE(s.quit());
-    ASSERT_TRUE(s.waitForActiveTitle(question, E2eSession::DefaultTimeoutMs,
-                                      E2eSession::Kind::Dialog));
-    s.key(QStringLiteral("Escape"));
+    const quint64 ask = s.waitForDialog(question, E2eSession::DefaultTimeoutMs,
+                                        E2eSession::Kind::Dialog);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(s.closeDialog(ask, {QStringLiteral("Escape")}));
     ASSERT_TRUE(s.waitForActiveTitle(page));
     EXPECT_TRUE(s.running());
     EXPECT_FALSE(E2eSession::readFile(s.file(QStringLiteral("p.1pj"))).contains("a.bin"));
 
     ASSERT_TRUE(s.quit());
-    ASSERT_TRUE(s.waitForActiveTitle(question, E2eSession::DefaultTimeoutMs,
-                                      E2eSession::Kind::Dialog));
-    s.key(QStringLiteral("alt+s"));
+    const quint64 again = s.waitForDialog(question, E2eSession::DefaultTimeoutMs,
+                                          E2eSession::Kind::Dialog);
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(s.closeDialog(again, {QStringLiteral("alt+s")}));
     ASSERT_EQ(s.waitForExit(), 0);
     EXPECT_TRUE(E2eSession::readFile(s.file(QStringLiteral("p.1pj"))).contains("<file>a.bin</file>"));
 }

@@ -41,12 +41,11 @@ bool Holds(const QByteArray &bytes, const QString &text)
 
 bool OpenByDialog(E2eSession &s, const QString &name)
 {
-    if (!s.key(QStringLiteral("ctrl+o")) ||
-        !s.waitForWindow(QRegularExpression(QStringLiteral("Open")), E2eSession::DefaultTimeoutMs,
-                         E2eSession::Kind::Dialog))
-        return false;
-    s.type(s.file(name));
-    return s.key(QStringLiteral("Return"));
+    const quint64 open = s.openDialog({QStringLiteral("ctrl+o")},
+                                      QRegularExpression(QStringLiteral("Open")),
+                                      E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
+    return open && s.typeInDialog(open, s.file(name)) &&
+           s.closeDialog(open, {QStringLiteral("Return")});
 }
 
 TEST_F(RepositoryOfferE2e, EveryAnswerGivesTheKeysBackToTheDocument)
@@ -83,10 +82,13 @@ TEST_F(RepositoryOfferE2e, EveryAnswerGivesTheKeysBackToTheDocument)
 
     // Install, then the terms refused.
     ASSERT_TRUE(OpenByDialog(s, QStringLiteral("a.zzq")));
-    ASSERT_NE(s.waitForWindow(offer), 0u);
-    s.key(QStringLiteral("alt+i"));
-    ASSERT_NE(s.waitForWindow(terms), 0u);
-    s.key(QStringLiteral("Escape"));
+    quint64 offered = s.waitForDialog(offer);
+    ASSERT_NE(offered, 0u);
+    ASSERT_TRUE(s.dialogKeys(offered, {QStringLiteral("alt+i")},
+                             [&] { return s.findWindow(terms) != 0; }, QStringLiteral("the terms")));
+    quint64 asked = s.waitForDialog(terms);
+    ASSERT_NE(asked, 0u);
+    ASSERT_TRUE(s.closeDialog(asked, {QStringLiteral("Escape")}));
     ASSERT_TRUE(s.waitForNoWindow(terms));
     ASSERT_TRUE(s.waitForNoWindow(offer));
     s.type(QStringLiteral("41"));
@@ -95,8 +97,9 @@ TEST_F(RepositoryOfferE2e, EveryAnswerGivesTheKeysBackToTheDocument)
 
     // Ignore: the settings file holds the name before the run ends.
     ASSERT_TRUE(OpenByDialog(s, QStringLiteral("b.yyq")));
-    ASSERT_NE(s.waitForWindow(offer), 0u);
-    s.key(QStringLiteral("alt+g"));
+    offered = s.waitForDialog(offer);
+    ASSERT_NE(offered, 0u);
+    ASSERT_TRUE(s.closeDialog(offered, {QStringLiteral("alt+g")}));
     ASSERT_TRUE(s.waitForNoWindow(offer));
     const QString settings = DataFolder(s.home()) + QStringLiteral("OrvoEditor170.cfg");
     EXPECT_TRUE(s.waitFor([&] { return Holds(E2eSession::readFile(settings), QStringLiteral("Yyq.bt")); },
@@ -107,10 +110,13 @@ TEST_F(RepositoryOfferE2e, EveryAnswerGivesTheKeysBackToTheDocument)
     // Install with the terms agreed: the template runs, the keys still go
     // to the document.
     ASSERT_TRUE(OpenByDialog(s, QStringLiteral("c.zzq")));
-    ASSERT_NE(s.waitForWindow(offer), 0u);
-    s.key(QStringLiteral("alt+i"));
-    ASSERT_NE(s.waitForWindow(terms), 0u);
-    s.key(QStringLiteral("alt+a"));
+    offered = s.waitForDialog(offer);
+    ASSERT_NE(offered, 0u);
+    ASSERT_TRUE(s.dialogKeys(offered, {QStringLiteral("alt+i")},
+                             [&] { return s.findWindow(terms) != 0; }, QStringLiteral("the terms")));
+    asked = s.waitForDialog(terms);
+    ASSERT_NE(asked, 0u);
+    ASSERT_TRUE(s.closeDialog(asked, {QStringLiteral("alt+a")}));
     ASSERT_TRUE(s.waitForNoWindow(terms));
     ASSERT_TRUE(s.waitForNoWindow(offer));
     ASSERT_TRUE(s.waitFor(

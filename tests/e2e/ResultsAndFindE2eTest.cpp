@@ -140,11 +140,12 @@ TEST_F(ResultsAndFindE2e, TemplateResultsExportFromTheContextMenu)
                               QStringLiteral("the results menu")));
         s.key(QString::fromLatin1(c.mnemonic));
         const QRegularExpression title(QString::fromLatin1(c.title));
-        ASSERT_TRUE(s.waitForWindow(title)) << c.title;
+        const quint64 dialog = s.waitForDialog(title);
+        ASSERT_NE(dialog, 0u) << c.title;
         const QString path = s.file(QString::fromLatin1(c.name));
         s.key(QStringLiteral("ctrl+a"));
-        s.type(path);
-        s.key(QStringLiteral("Return"));
+        ASSERT_TRUE(s.typeInDialog(dialog, path));
+        ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("Return")}));
         EXPECT_TRUE(s.waitFor([&] { return ReadAll(path).startsWith(c.start); },
                               E2eSession::DefaultTimeoutMs, QString::fromLatin1(c.name)))
             << ReadAll(path).toStdString();

@@ -34,8 +34,10 @@ TEST_F(SaveE2e, CtrlSOverAFileReplacedOnDiskWritesTheDocument)
     s.key(QStringLiteral("ctrl+f"));
     s.key(QStringLiteral("Escape"));
     const QRegularExpression question(QStringLiteral("^Orvo Editor$"));
-    ASSERT_TRUE(s.waitForWindow(question));
-    s.key(QStringLiteral("alt+i"));
+    const quint64 ask = s.waitForDialog(question, E2eSession::DefaultTimeoutMs,
+                                        E2eSession::Kind::Dialog);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(s.closeDialog(ask, {QStringLiteral("alt+i")}));
     ASSERT_TRUE(s.waitForNoWindow(question));
 
     s.keys({QStringLiteral("ctrl+Home"), QStringLiteral("Down")});

@@ -41,8 +41,10 @@ TEST_F(SaveUndoE2e, UndoPastASaveMarksThePageAndCloseAsks)
 
     // Closing asks; Escape answers Cancel and the page stays as it was.
     s.key(QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$"))));
-    s.key(QStringLiteral("Escape"));
+    const quint64 ask = s.waitForDialog(Title(QStringLiteral("^Orvo Editor$")),
+                                        E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(s.closeDialog(ask, {QStringLiteral("Escape")}));
     ASSERT_TRUE(s.waitForActiveTitle(marked));
     EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a.txt"))), saved);
 

@@ -57,13 +57,13 @@ protected:
     // Saves the page in front under a new name through the Save As dialog.
     static bool SaveAs(E2eSession &s, const QString &path)
     {
-        s.key(QStringLiteral("ctrl+s"));
-        if (!s.waitForWindow(Title(QStringLiteral("^Save( As)?$"))))
+        const QRegularExpression title = Title(QStringLiteral("^Save( As)?$"));
+        const quint64 dialog = s.openDialog({QStringLiteral("ctrl+s")}, title);
+        if (!dialog)
             return false;
         s.keys({QStringLiteral("ctrl+a")});
-        s.type(path);
-        s.key(QStringLiteral("Return"));
-        return s.waitForNoWindow(Title(QStringLiteral("^Save( As)?$")));
+        return s.typeInDialog(dialog, path) && s.closeDialog(dialog, {QStringLiteral("Return")}) &&
+               s.waitForNoWindow(title);
     }
 
     // Quits through File > Exit and waits for the program to end.
@@ -125,9 +125,10 @@ TEST_F(StartupE2e, UntitledDocumentKeptForLaterComesBack)
     first.quit();
     // The close question, titled like the bare window: "Keep For Later" by
     // its mnemonic.
-    ASSERT_TRUE(first.waitForActiveTitle(Title(QStringLiteral("^Orvo Editor$")),
-                                         E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog));
-    first.key(QStringLiteral("alt+k"));
+    const quint64 ask = first.waitForDialog(Title(QStringLiteral("^Orvo Editor$")),
+                                            E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
+    ASSERT_NE(ask, 0u);
+    ASSERT_TRUE(first.closeDialog(ask, {QStringLiteral("alt+k")}));
     ASSERT_EQ(first.waitForExit(), 0);
 
     E2eOptions o;
@@ -230,11 +231,11 @@ TEST_F(StartupE2e, UnwritableSettingsFolderIsReportedOnce)
         // The message box over the window, titled like the bare window.
         const QRegularExpression boxTitle(QStringLiteral("^Orvo Editor$"));
         const quint64 box =
-            s.waitForWindow(boxTitle, E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
+            s.waitForDialog(boxTitle, E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
         ASSERT_NE(box, 0u) << "the settings folder message";
         ASSERT_NE(box, s.mainWindow());
         s.saveScreenshot(QStringLiteral("settings-folder-message.png"));
-        s.key(QStringLiteral("Return"));
+        ASSERT_TRUE(s.closeDialog(box, {QStringLiteral("Return")}));
 
         // The welcome pages follow; past them, the untitled document.
         const QRegularExpression welcome(QStringLiteral("^Welcome to Orvo Editor"));
@@ -281,8 +282,8 @@ TEST_F(StartupE2e, WelcomeTakesTheKeysOverTheWindowsOfTheCommandLine)
     const quint64 dialog = s.waitForWindow(welcome);
     ASSERT_NE(dialog, 0u);
     ASSERT_TRUE(s.waitForTitle(Title(QStringLiteral("^Orvo Editor - t\\.bt$"))));
-    ASSERT_TRUE(s.waitFor([&] { return s.focusedWindow() == dialog; }, E2eSession::DefaultTimeoutMs,
-                          QStringLiteral("the welcome with the focus")));
+    // Once it can take a key (no second try: it closes at once).
+    ASSERT_TRUE(s.waitForDialogReady(dialog));
     s.key(QStringLiteral("Escape"));
     EXPECT_TRUE(s.waitForNoWindow(welcome, 5000))
         << "windows: " << s.windowTitles().join(QStringLiteral(" | "));

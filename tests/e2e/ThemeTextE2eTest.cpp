@@ -98,10 +98,11 @@ TEST_F(ThemeTextE2e, BreakpointLineNumberReadsOnTheLightThemes)
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^data\\.bin - "))));
-    s.key(QStringLiteral("ctrl+o"));
-    ASSERT_TRUE(s.waitForWindow(QRegularExpression(QStringLiteral("Open"))));
-    s.type(s.file(QStringLiteral("steps.1sc")));
-    s.key(QStringLiteral("Return"));
+    const quint64 open =
+        s.openDialog({QStringLiteral("ctrl+o")}, QRegularExpression(QStringLiteral("Open")));
+    ASSERT_NE(open, 0u);
+    ASSERT_TRUE(s.typeInDialog(open, s.file(QStringLiteral("steps.1sc"))));
+    ASSERT_TRUE(s.closeDialog(open, {QStringLiteral("Return")}));
     // Scripts open in a window of their own; its gutter is at its left.
     const QRegularExpression script(QStringLiteral("^Orvo Editor - steps\\.1sc$"));
     const quint64 window = s.waitForWindow(script);

@@ -130,9 +130,7 @@ protected:
                        QStringLiteral("the Theme menu")))
             return 0;
         s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
-        const QRegularExpression options(QStringLiteral("^Options$"));
-        const quint64 dialog = s.waitForWindow(options);
-        return dialog && s.waitForActiveTitle(options) ? dialog : 0;
+        return s.waitForDialog(QRegularExpression(QStringLiteral("^Options$")));
     }
 
     // Whether any pixel of an area of the main window (relative to its
@@ -252,13 +250,12 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
     const QRegularExpression options(QStringLiteral("^Options$"));
     // The theme box sits at the top of the page, right of its label; the
     // window manager's frame is outside the position xwininfo gives.
-    const QRect dialogRect = s.clientRect(dialog);
-    ASSERT_FALSE(dialogRect.isEmpty());
     const int withDialog = s.visibleWindows();
-    s.clickAbs(dialogRect.x() + 280, dialogRect.y() + 50);
-    ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > withDialog; }, 5000,
-                          QStringLiteral("the theme list")));
-    // Vurevi Vir, Starry Sky, Bright Sky.
+    ASSERT_TRUE(s.clickInDialog(
+        dialog, QPoint(280, 50), [&] { return s.visibleWindows() > withDialog; },
+        QStringLiteral("the theme list")));
+    // Vurevi Vir, Starry Sky, Bright Sky. The list is a popup of the
+    // dialog, which keeps the focus.
     s.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == withDialog; }, 5000,
                           QStringLiteral("the theme list to close")));
@@ -269,7 +266,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheOptionsReachesTheFrameBarsAndTemplateColour
                 [&](const Point &p) { return Covered(s, dialog, p); });
     EXPECT_TRUE(s.waitFor([&] { return shows(ColorToQColor(red)); }, 5000,
                           QStringLiteral("the template's colour behind the options")));
-    s.key(QStringLiteral("Return"));
+    ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("Return")}));
     ASSERT_TRUE(s.waitForNoWindow(options));
     ExpectTheme(s, QStringLiteral("Bright Sky"), "after the options", points);
     EXPECT_TRUE(shows(ColorToQColor(red))) << "the template's colour after the options";
@@ -289,6 +286,7 @@ TEST_F(ThemesE2e, TheFirstSwitchInTheWelcomeReachesTheWindowBehindIt)
     const quint64 welcome = s.waitForWindow(welcomeTitle);
     ASSERT_NE(welcome, 0u);
     ASSERT_TRUE(s.waitForActiveTitle(welcomeTitle));
+    ASSERT_TRUE(s.waitForDialogReady(welcome));
     const QRect rect = s.clientRect(welcome);
     ASSERT_FALSE(rect.isEmpty());
     // Its last rows and the frame's edge under them: no row is a light line
@@ -373,16 +371,17 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
     const quint64 dialog = OpenThemeOptions(s);
     ASSERT_NE(dialog, 0u);
     const QRect dialogRect = s.clientRect(dialog);
-    s.clickAbs(dialogRect.right() - 200, dialogRect.bottom() - 50);
     const QRegularExpression importTitle(QStringLiteral("^Import Theme$"));
-    ASSERT_NE(s.waitForWindow(importTitle), 0u);
-    ASSERT_TRUE(s.waitForActiveTitle(importTitle));
-    s.type(path);
-    s.key(QStringLiteral("Return"));
-    ASSERT_TRUE(s.waitForNoWindow(importTitle));
+    ASSERT_TRUE(s.clickInDialog(
+        dialog, QPoint(dialogRect.width() - 200, dialogRect.height() - 50),
+        [&] { return s.findWindow(importTitle, E2eSession::Kind::Dialog) != 0; },
+        QStringLiteral("Import Theme to open")));
+    const quint64 import = s.waitForDialog(importTitle);
+    ASSERT_NE(import, 0u);
+    ASSERT_TRUE(s.typeInDialog(import, path));
+    ASSERT_TRUE(s.closeDialog(import, {QStringLiteral("Return")}));
     // "&OK" (Import... keeps the keys' Return).
-    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^Options$"))));
-    s.key(QStringLiteral("alt+o"));
+    ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("alt+o")}));
     ASSERT_TRUE(s.waitForNoWindow(QRegularExpression(QStringLiteral("^Options$"))));
 
     const int bottom = s.mainGeometry().height();
@@ -412,14 +411,13 @@ TEST_F(ThemesE2e, ACustomThemeFromAFileReachesEveryArea)
 
     // A dialog opened now: Compare Files, light as the theme.
     const QRegularExpression compare(QStringLiteral("^Compare Files$"));
-    s.key(QStringLiteral("ctrl+shift+m"));
-    const quint64 compareWindow = s.waitForWindow(compare);
+    const quint64 compareWindow = s.openDialog({QStringLiteral("ctrl+shift+m")}, compare);
     ASSERT_NE(compareWindow, 0u);
     const QRect compareRect = s.clientRect(compareWindow);
     EXPECT_TRUE(s.waitFor(
         [&] { return !Dark(s.pixelAbs(compareRect.left() + 6, compareRect.bottom() - 6)); },
         5000, QStringLiteral("the dialog in the light theme")));
-    s.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(s.closeDialog(compareWindow, {QStringLiteral("Escape")}));
     ASSERT_TRUE(s.waitForNoWindow(compare));
 
     // The start page and its entries (View > Other Windows > Startup Page).

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <gtest/gtest.h>
@@ -325,6 +327,279 @@ TEST(PageSyntax, AFoldRefreshFollowsTextTypedBeforeIt)
     int columns[64];
     EXPECT_EQ(page->FoldColumnsOfLine(4, columns, 64), 1);
     page->SetSyntax(0, false);
+}
+
+// A one-time meeting point of two threads: one holds there until the
+// other lets it go. Every wait has a deadline, so a step that never comes
+// fails the case instead of hanging it.
+class Gate
+{
+public:
+    // On the held thread.
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+// Keeps the parse thread in a job of its own until released, so that a
+// block an edit queues waits behind it.
+class HeldParseJob : public RParseJob
+{
+public:
+    ~HeldParseJob() override
+    {
+        gate.Release();
+        if (RThreadParse *thread = RThreadParse::Get())
+            thread->RemoveJob(this);
+    }
+    void LockParseState(bool) override {}
+    void UnlockParseState() override {}
+    int32_t GetParseVersion() const override { return 0; }
+    TSTree *GetParseTree() const override { return nullptr; }
+    void SetParseTree(TSTree *) override {}
+    TSTree *ParseTree(TSTree *) override
+    {
+        gate.Hold();
+        return nullptr;
+    }
+    void GetChangedRange(TSTree *, TSTree *, Rint64 &start, Rint64 &end) override
+    {
+        start = end = 0;
+    }
+    void OnParseFinished(Rint64, Rint64) override {}
+
+    Gate gate;
+};
+
+// Holds the symbols thread once at a step of its next refresh.
+struct RefreshHold
+{
+    static RefreshHold *armed;
+    RSyntaxHighlighter::RefreshStep step;
+    Gate gate;
+    std::atomic<bool> taken{false};
+
+    explicit RefreshHold(RSyntaxHighlighter::RefreshStep at) : step(at)
+    {
+        armed = this;
+        RSyntaxHighlighter::RefreshProbe = &RefreshHold::Probe;
+    }
+    ~RefreshHold()
+    {
+        gate.Release();
+        // The refresh it held ends before the seam goes.
+        QElapsedTimer t;
+        t.start();
+        while (!SymbolsIdle() && t.elapsed() < 20000)
+            QThread::msleep(1);
+        RSyntaxHighlighter::RefreshProbe = nullptr;
+        armed = nullptr;
+    }
+    static void Probe(RSyntaxHighlighter::RefreshStep at)
+    {
+        RefreshHold *hold = armed;
+        if (hold && at == hold->step && !hold->taken.exchange(true))
+            hold->gate.Hold();
+    }
+};
+RefreshHold *RefreshHold::armed = nullptr;
+
+// Hears each change of the document before the page does: the bytes have
+// moved, the page's trees and fold ranges not yet.
+struct EditProbe : RDocumentView
+{
+    std::function<void()> locked; // under the document's lock
+    std::function<void()> before; // after it, before the page hears
+    void OnDocumentChangedLocked(RChangeKind, Rint64, Rint64) override
+    {
+        if (locked)
+            locked();
+    }
+    RChangeRepaint OnDocumentChanged(RChangeKind, Rint64, Rint64) override
+    {
+        if (before)
+            before();
+        return RChangeRepaint::Range;
+    }
+};
+
+bool ThreadIdle(RQueueThread *thread)
+{
+    return !thread || (thread->GetQueueCount() == 0 && !thread->isRunning());
+}
+
+// Until the queue thread has run what it holds (the page's events not
+// processed: the caller may be inside an edit).
+bool WaitThreadIdle(RQueueThread *thread)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ThreadIdle(thread)) {
+        if (t.elapsed() > 20000)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Parses and fold refreshes done, and the folds as wanted.
+bool FoldsSettle(TFormEdit *page, const std::vector<RFold> &want)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (!WaitForParse(page))
+            return false;
+        if (SymbolsIdle() && !FoldsPending(*page->GetHighlightState()) &&
+            FoldsOf(*page->GetHighlightState()) == want)
+            return true;
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+// A comment typed at the top, key by key, while the parse and symbol
+// threads run at each moment of each key's edit: between the bytes moving
+// and the page moving its trees and folds, and at every step of a fold
+// refresh. The folds below end where their braces do.
+TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
+{
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C"});
+    using Step = RSyntaxHighlighter::RefreshStep;
+    enum class Moment {
+        ParseBeforeTrees,   // a parse reads the key's bytes before the trees move
+        RefreshBeforeTrees, // a fold refresh runs before the trees move
+        RefreshStarted,     // the key lands after a refresh read the generation
+        RefreshTookPending, // ... after it read the range to scan
+        RefreshScanned,     // the bytes move after its scan, before its merge
+    };
+    const struct
+    {
+        const char *name;
+        Moment moment;
+    } cases[] = {
+        {"a parse between the bytes and the trees", Moment::ParseBeforeTrees},
+        {"a refresh between the bytes and the trees", Moment::RefreshBeforeTrees},
+        {"a key after the refresh started", Moment::RefreshStarted},
+        {"a key after the refresh took its range", Moment::RefreshTookPending},
+        {"a key between the scan and the merge", Moment::RefreshScanned},
+    };
+    const QByteArray text("int main() {\n  return 0;\n}\nvoid f() {\n  g();\n}\n");
+    const Rint64 body = text.indexOf("{\n  g");
+    const QString comment = QStringLiteral("/*xxxx*/");
+    const Rint64 shift = comment.size();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditProbe probe;
+        std::unique_ptr<RFile> doc = edittest::MakeDoc(text);
+        doc->AddView(&probe); // hears each edit before the page
+        Page p(std::move(doc), MakeInterface(true), CHARSET_ANSI);
+        TFormEdit *page = p.page.get();
+        REditOrvo *view = p.View();
+        CreateEditorActions(QCoreApplication::instance());
+        page->SetCurrent(true);
+        p.Show();
+        view->setFocus();
+        page->SetSyntax(1, false);
+        ASSERT_TRUE(FoldsSettle(page, {{11, 15, 0}, {body, 10, 0}}));
+        page->SetCursorPosition(0, RNavReason::Plain);
+
+        std::unique_ptr<HeldParseJob> heldParse;
+        bool ok = true;
+        if (c.moment == Moment::ParseBeforeTrees) {
+            // Each key queues the block behind a held job; the next key's
+            // bytes release it.
+            heldParse = std::make_unique<HeldParseJob>();
+            RThreadParse::GetOrCreate()->AddJob(heldParse.get());
+            ASSERT_TRUE(heldParse->gate.WaitHeld());
+            probe.before = [&] {
+                heldParse->gate.Release();
+                ok = ok && WaitThreadIdle(RThreadParse::Get());
+                heldParse = std::make_unique<HeldParseJob>();
+                RThreadParse::GetOrCreate()->AddJob(heldParse.get());
+                ok = ok && heldParse->gate.WaitHeld();
+            };
+        }
+        for (const QChar ch : comment) {
+            switch (c.moment) {
+            case Moment::ParseBeforeTrees:
+                QTest::keyClicks(view, QString(ch));
+                break;
+            case Moment::RefreshBeforeTrees: {
+                ASSERT_TRUE(WaitForParse(page));
+                HeldSymbolsJob held;
+                RThreadSymbols::GetOrCreate(1)->AddJob(&held);
+                held.WaitStarted();
+                page->RefreshHighlightState(); // queued behind the held job
+                probe.before = [&] {
+                    held.Release();
+                    ok = ok && WaitThreadIdle(RThreadSymbols::Get(1));
+                };
+                QTest::keyClicks(view, QString(ch));
+                probe.before = nullptr;
+                break;
+            }
+            case Moment::RefreshStarted:
+            case Moment::RefreshTookPending:
+            case Moment::RefreshScanned: {
+                ASSERT_TRUE(WaitForParse(page));
+                ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
+                const Step step = c.moment == Moment::RefreshStarted       ? Step::Started
+                                  : c.moment == Moment::RefreshTookPending ? Step::PendingTaken
+                                                                           : Step::Scanned;
+                RefreshHold hold(step);
+                page->RefreshHighlightState();
+                ASSERT_TRUE(hold.gate.WaitHeld());
+                if (step == Step::Scanned) {
+                    // The scan holds the blocks' mutex: the page waits for
+                    // the merge to move its trees.
+                    probe.locked = [&] { hold.gate.Release(); };
+                    QTest::keyClicks(view, QString(ch));
+                    probe.locked = nullptr;
+                } else {
+                    QTest::keyClicks(view, QString(ch));
+                    hold.gate.Release();
+                }
+                ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
+                break;
+            }
+            }
+        }
+        probe.before = nullptr;
+        heldParse.reset();
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(ReadAll(p.doc.get()), comment.toLatin1() + text);
+        const std::vector<RFold> want{{shift + 11, 15, 0}, {shift + body, 10, 0}};
+        FoldsSettle(page, want);
+        EXPECT_EQ(FoldsOf(*page->GetHighlightState()), want);
+        // The line inside the second function draws its indent guide.
+        int columns[64];
+        EXPECT_EQ(page->FoldColumnsOfLine(4, columns, 64), 1);
+        page->SetSyntax(0, false);
+        p.doc->RemoveView(&probe);
+    }
 }
 
 // A finished parse crosses to the page's thread in the event queue; edits
