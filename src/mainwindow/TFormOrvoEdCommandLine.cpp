@@ -129,7 +129,16 @@ void CmdWarnUnrecognized(const QString &argument)
 
 // ---- batch output
 
+// The line being echoed, not written yet.
 QString sCmdOutLine;
+// Where the start of an unfinished line went when a message came before
+// its end: the rest of the line follows it there.
+FILE *sCmdOpenStream = nullptr;
+// A message line was written after that start.
+bool sCmdOpenInterrupted = false;
+// The line break that ends open output before an error or warning line: it
+// goes with that line, to its stream.
+bool sCmdBreakPending = false;
 
 void CmdWriteStream(FILE *stream, const QString &text)
 {
@@ -143,10 +152,40 @@ bool CmdIsErrorLine(const QString &line)
     return line.startsWith(QLatin1String("*ERROR")) || line.startsWith(QLatin1String("*WARNING"));
 }
 
-// Output panel text, line by line: error and warning lines of the
-// interpreter go to standard error, the rest to standard output.
-void CmdEchoOutput(const QString &text, bool html)
+FILE *CmdLineStream(const QString &line)
 {
+    return CmdIsErrorLine(line) ? stderr : stdout;
+}
+
+// Writes the line in sCmdOutLine, which its line feed ends.
+void CmdEndLine()
+{
+    QString text = sCmdOutLine;
+    sCmdOutLine.clear();
+    FILE *stream = CmdLineStream(text);
+    if (sCmdBreakPending) {
+        sCmdBreakPending = false;
+        text.prepend(QLatin1Char('\n'));
+        if (sCmdOpenStream)
+            sCmdOpenInterrupted = true;
+    } else if (sCmdOpenStream && !CmdIsErrorLine(text)) {
+        stream = sCmdOpenStream;
+        sCmdOpenStream = nullptr;
+        sCmdOpenInterrupted = false;
+    }
+    CmdWriteStream(stream, text);
+}
+
+// Output panel text, line by line: error and warning lines of the
+// interpreter go to standard error, the rest to standard output, each byte
+// as the program printed it.
+void CmdEchoOutput(const QString &text, bool html, bool lineBreak)
+{
+    if (lineBreak) {
+        TFormOrvoEd::FlushBatchOutput();
+        sCmdBreakPending = true;
+        return;
+    }
     QString plain = html ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -156,22 +195,26 @@ void CmdEchoOutput(const QString &text, bool html)
         plain += QLatin1Char('\n');
     for (const QChar c : plain) {
         sCmdOutLine += c;
-        if (c == QLatin1Char('\n')) {
-            CmdWriteStream(CmdIsErrorLine(sCmdOutLine) ? stderr : stdout, sCmdOutLine);
-            sCmdOutLine.clear();
-        }
+        if (c == QLatin1Char('\n'))
+            CmdEndLine();
     }
 }
 
 void CmdEchoBox(int icon, const QString &text)
 {
+    const bool open = (sCmdOpenStream && !sCmdOpenInterrupted) || !sCmdOutLine.isEmpty();
     TFormOrvoEd::FlushBatchOutput();
     // Information on standard output; errors, warnings and questions on
-    // standard error; one line each, as a batch log reads them.
+    // standard error; one line each, as a batch log reads them, after a
+    // line break of their own when output before them left a line open.
     QString line = text.trimmed();
     line.replace(QLatin1String("\r\n"), QLatin1String(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (open) {
+        line.prepend(QLatin1Char('\n'));
+        sCmdOpenInterrupted = true;
+    }
     CmdWriteStream(icon == 1 ? stdout : stderr, line + QLatin1Char('\n'));
 }
 
@@ -255,10 +298,14 @@ void TFormOrvoEd::InstallBatchOutput()
 
 void TFormOrvoEd::FlushBatchOutput()
 {
+    // An unfinished line goes out as it stands; what follows may end it.
     if (sCmdOutLine.isEmpty())
         return;
-    CmdWriteStream(CmdIsErrorLine(sCmdOutLine) ? stderr : stdout, sCmdOutLine + QLatin1Char('\n'));
+    FILE *stream = sCmdOpenStream ? sCmdOpenStream : CmdLineStream(sCmdOutLine);
+    CmdWriteStream(stream, sCmdOutLine);
     sCmdOutLine.clear();
+    sCmdOpenStream = stream;
+    sCmdOpenInterrupted = false;
 }
 
 // ---- runs and documents

@@ -211,10 +211,18 @@ ROutputPanelHost *TFormOutput::Host()
 
 void TFormOutput::LogOutput(const QString &text, int show, bool html, int fromScript, bool reset)
 {
-    const Piece piece{text, show, html ? 1 : 0, fromScript, reset ? 1 : 0};
+    TakePiece(Piece{text, show, html ? 1 : 0, fromScript, reset ? 1 : 0});
+}
+
+void TFormOutput::LogLineBreak(int fromScript)
+{
+    TakePiece(Piece{QStringLiteral("\n"), -1, 0, fromScript, 0, 1});
+}
+
+void TFormOutput::TakePiece(const Piece &piece)
+{
     if (QThread::currentThread() == thread()) {
-        DrainQueue();
-        On_LogOutput(piece.text, piece.show, piece.html, piece.script, piece.keepAutoShow);
+        ShowPiece(piece);
         return;
     }
     std::lock_guard<std::mutex> lock(m_queueLock);
@@ -292,16 +300,21 @@ void TFormOutput::InsertAtEnd(const QString &text, bool html)
 void TFormOutput::On_LogOutput(const QString &text, int show, int html, int script,
                                int keepAutoShow)
 {
+    ShowPiece(Piece{text, show, html, script, keepAutoShow});
+}
+
+void TFormOutput::ShowPiece(const Piece &piece)
+{
     DrainQueue();
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         ++m_logged;
     }
-    if (TakeShowDecision(show, script, keepAutoShow))
+    if (TakeShowDecision(piece.show, piece.script, piece.keepAutoShow))
         Host()->ShowOutputPanel();
     if (EchoHook)
-        EchoHook(text, html != 0);
-    InsertAtEnd(text, html != 0);
+        EchoHook(piece.text, piece.html != 0, piece.lineBreak != 0);
+    InsertAtEnd(piece.text, piece.html != 0);
 }
 
 void TFormOutput::DrainQueue()
@@ -322,7 +335,7 @@ void TFormOutput::DrainQueue()
         raise = TakeShowDecision(p.show, p.script, p.keepAutoShow) || raise;
         const bool html = p.html != 0;
         if (EchoHook)
-            EchoHook(p.text, html);
+            EchoHook(p.text, html, p.lineBreak != 0);
         if (html != batchHtml && !batch.isEmpty()) {
             InsertAtEnd(batch, batchHtml);
             batch.clear();

@@ -60,10 +60,13 @@ public:
     static ROutputPanelHost *Host();
     // Hears every piece the panel shows (a batch run copies them to the
     // standard streams); null: none.
-    static inline void (*EchoHook)(const QString &text, bool html) = nullptr;
+    // lineBreak: the piece is the line break that ends open output before
+    // an error or warning line, and goes with that line.
+    static inline void (*EchoHook)(const QString &text, bool html, bool lineBreak) = nullptr;
 
     // ---- the interpreter's sink (any thread)
     void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset) override;
+    void LogLineBreak(int fromScript) override;
     void FlushOutput() override;
     void ShowErrorLine(int isInclude, int isScript, const QString &fileName, int noShow,
                        int askToLoad, int line, int column, int focus, int *debug,
@@ -143,7 +146,12 @@ private:
         int html;
         int script;
         int keepAutoShow;
+        int lineBreak = 0;
     };
+    // From any thread: shown now on the GUI thread, else queued.
+    void TakePiece(const Piece &piece);
+    // GUI thread: into the panel (and to the echo).
+    void ShowPiece(const Piece &piece);
     // Whether a piece of output brings the panel into view, and the
     // written flag after it.
     bool TakeShowDecision(int show, int script, int keepAutoShow);

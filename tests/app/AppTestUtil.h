@@ -37,6 +37,7 @@ struct RunResult
     int exitCode = -999;
     QStringList out;
     QByteArray err;
+    QByteArray outBytes; // standard output as written
 };
 
 inline RunResult Run(const QStringList &args, int timeoutMs = 30000,
@@ -53,7 +54,8 @@ inline RunResult Run(const QStringList &args, int timeoutMs = 30000,
         return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -998;
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    r.outBytes = p.readAllStandardOutput();
+    const QString text = QString::fromUtf8(r.outBytes);
     r.out = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     r.err = p.readAllStandardError();
     return r;

@@ -228,9 +228,12 @@ void RCompile::AliasArgument(RNode *call, RVariable *local, RVariable *source, i
     local->BitShift = source->BitShift;
     // Members the variable already made are shared; making them again
     // through the alias would free them under the variable.
+    // An element of a local array is a copy of it: the alias keeps the
+    // element's place (its array as parent, its index as start), so that
+    // what the callee writes goes back into the array.
     local->Flags |=
         VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 | VF_MEMBERS_CREATED |
-                                        VF_STRUCT | VF_STRING | VF_UNION));
+                                        VF_STRUCT | VF_STRING | VF_UNION | VF_ARRAY_ELEMENT));
     if (!(source->Flags & VF_LOCAL))
         local->Flags &= ~VF_LOCAL;
     local->Node = source->Node;

@@ -770,7 +770,7 @@ void RCompile::EndOpenOutputLine()
     if (!OutputLineOpen || (IsInspector && !IsBookmark) || (OnDemandVariable && IsBookmark))
         return;
     OutputLineOpen = false;
-    ROutputSink::Get()->LogOutput(QStringLiteral("\n"), -1, false, RunMode, false);
+    ROutputSink::Get()->LogLineBreak(RunMode);
 }
 
 void RCompile::StoreReturnValue(const RValue &value, bool print)

@@ -483,6 +483,8 @@ public:
     RValue SizeofValue(RNode *sizeofNode, const RValue &value);
     Rint64 ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                              RAttributeSet *attributes);
+    // sizeof of a local struct variable: the bytes its members hold.
+    Rint64 LocalStructSize(const RVariable *variable);
 
     // ---- Preprocessor and line map.
     // Writes the preprocessed text to an unnamed temporary file and returns
@@ -932,7 +934,11 @@ public:
     void EvaluateDisasmFunction(RNode *node, RVariable *variable);
 
 private:
-    void RegisterPlaced(RNode *declarator, RVariable *variable);
+    // callLocal: the variable goes into the locals of the running call.
+    void RegisterPlaced(RNode *declarator, RVariable *variable, bool callLocal = false);
+    // Whether a variable declared now with these flags is a local of the
+    // running function call, released when the call ends.
+    bool IsCallLocal(uint64_t flags) const;
     void CountVariable();
     void RunStructBody(RNode *declarator, RVariable *variable, RType *type);
     // Argument values of a struct declaration in the current scope; a

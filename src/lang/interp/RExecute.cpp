@@ -1295,6 +1295,10 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
             RTemporaryGuard guard{variable};
             if (variable->Value)
                 return SizeofValue(node, *variable->Value);
+            if ((variable->Flags & (VF_LOCAL | VF_STRUCT)) == (VF_LOCAL | VF_STRUCT)) {
+                result.InitScalar(RV_INT64, static_cast<uint64_t>(LocalStructSize(variable)));
+                return result;
+            }
             if (variable->Flags & VF_LOCAL)
                 Error(node->Left, "Incompatible types for operation.");
             result.InitScalar(RV_INT64, static_cast<uint64_t>(variable->Size));

@@ -5,6 +5,11 @@ ROutputSink::~ROutputSink() = default;
 
 void ROutputSink::LogOutput(const QString &, int, bool, int, bool) {}
 
+void ROutputSink::LogLineBreak(int fromScript)
+{
+    LogOutput(QStringLiteral("\n"), -1, false, fromScript, false);
+}
+
 void ROutputSink::FlushOutput() {}
 
 void ROutputSink::ShowErrorLine(int, int, const QString &, int, int, int, int, int, int *, int) {}

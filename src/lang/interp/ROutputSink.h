@@ -12,6 +12,10 @@ public:
     // One piece of output. show: -1 never bring the panel forward, 0 as the
     // settings say. reset: the next output counts as the first of a run.
     virtual void LogOutput(const QString &text, int show, bool html, int fromScript, bool reset);
+    // The line break that ends open output before an error or warning line:
+    // it goes with that line (the panel shows it as one; a batch run writes
+    // it where the message goes). By default a plain line feed.
+    virtual void LogLineBreak(int fromScript);
     // Output buffered for the program must be written before what follows.
     virtual void FlushOutput();
     // An error at a line: the panel may offer to load the file and, when

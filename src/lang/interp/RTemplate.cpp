@@ -301,23 +301,35 @@ void RCompile::WriteFileVariable(RNode *node, const RVariable *variable, const R
 
 // ---------------------------------------------------------------- placement
 
-static inline RQuickList *&TargetListFor(RCompile *c)
+static inline RQuickList *&TargetListFor(RCompile *c, bool callLocal)
 {
+    if (callLocal)
+        return c->Locals;
     if (c->CurrentStruct)
         return c->CurrentStruct->Members;
     return c->Variables;
 }
 
-void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable)
+bool RCompile::IsCallLocal(uint64_t flags) const
 {
-    RQuickList *&list = TargetListFor(this);
+    // The elements of an array of structs go into their head, which is the
+    // current struct while they are declared.
+    return (flags & VF_LOCAL) && Locals && InFunction &&
+           !(CurrentStruct && (CurrentStruct->Flags & VF_DUPLICATE_HEAD) &&
+             (CurrentStruct->Flags & VF_FRAME));
+}
+
+void RCompile::RegisterPlaced(RNode *declarator, RVariable *variable, bool callLocal)
+{
+    RQuickList *&list = TargetListFor(this, callLocal);
     if (!list) {
-        if (CurrentStruct && !IsBookmark)
+        if (CurrentStruct && !callLocal && !IsBookmark && !(variable->Flags & VF_FRAME))
             list = RArenaMemberList::Make(this, MemberListHint > 0 ? MemberListHint : 4);
         else
             list = new RQuickList;
     }
-    if (!CurrentStruct && !IsBookmark && list->Count == list->Capacity && list->GetTable())
+    if (!CurrentStruct && !callLocal && !IsBookmark && list->Count == list->Capacity &&
+        list->GetTable())
         TakeTopListSlots(list);
     // A list with a table: one lookup finds the earlier instance and is
     // where the new one takes its name over.
@@ -489,9 +501,14 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
         }
     }
 
+    // A local struct declared by a function goes with the call, and so do
+    // the records inside it: those come from the heap, to be given back.
+    const bool callLocal = isStruct && IsCallLocal(flags);
+    if (callLocal || (CurrentStruct && (CurrentStruct->Flags & VF_FRAME)))
+        flags |= VF_FRAME;
     // Members mapped for a bookmark belong to the bookmark's own compile and
     // outlive this one: they take nothing from its arena or its tree.
-    RVariable *variable = IsBookmark ? new RVariable : NewArenaVariable();
+    RVariable *variable = (IsBookmark || (flags & VF_FRAME)) ? new RVariable : NewArenaVariable();
     if (!IsBookmark && declarator && name && declarator->Name == name) {
         variable->Name = const_cast<char *>(name);
         flags |= VF_SHARED_NAME;
@@ -647,8 +664,11 @@ RVariable *RCompile::DeclareFileVariable(RNode *declarator, const char *name, in
     }
     StructStart = 0;
     pending.V = nullptr;
-    variable->Parent = CurrentStruct;
-    RegisterPlaced(declarator, variable);
+    variable->Parent = callLocal ? nullptr : CurrentStruct;
+    RegisterPlaced(declarator, variable, callLocal);
+    // Records of a call are gone when it ends: they add to no total.
+    if (flags & VF_FRAME)
+        return variable;
     if (VariableCount >= 0 && VariableCount < 1000000 && !OnDemandVariable)
         ++VariableCount;
     else
@@ -1185,7 +1205,7 @@ RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int type
             CurrentStruct = savedStruct;
             UnionMode = savedUnionMode;
             if (head)
-                last->Parent = enclosing;
+                last->Parent = head->Parent;
         }
         if (head) {
             head->Size = Position - head->Start;
@@ -1293,15 +1313,19 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
         ConstantSize = 0;
         throw;
     }
+    Rint64 measured = type->ElementSize;
     if (cacheAtStart == -1) {
         if (ConstantSize && !(flags & VF_SIZE_FUNCTION))
-            type->ElementSize = arrayCount > 0 ? variable->Size / arrayCount : variable->Size;
+            measured = arrayCount > 0 ? variable->Size / arrayCount : variable->Size;
         else
-            type->ElementSize = -2;
+            measured = -2;
+        // A local struct covers no document bytes: its size tells nothing
+        // of the type's.
+        type->ElementSize = (flags & VF_LOCAL) ? cacheAtStart : measured;
     }
     bool constant = ConstantSize != 0;
     ConstantSize = savedConstant;
-    if (type->ElementSize < 0 || !constant)
+    if (measured < 0 || !constant)
         ConstantSize = 0;
     if (moved)
         Position = before;

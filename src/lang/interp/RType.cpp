@@ -1,6 +1,7 @@
 #include "lang/interp/RType.h"
 #include "base/containers/RList.h"
 #include "lang/interp/RCompile.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -553,6 +554,29 @@ RValue RCompile::SizeofValue(RNode *sizeofNode, const RValue &value)
     return result;
 }
 
+Rint64 RCompile::LocalStructSize(const RVariable *variable)
+{
+    // A local struct covers no document bytes: it is as large as its
+    // members' values laid one after another (a union: its largest). The
+    // elements of an array of structs are the members of its head.
+    const RQuickList *members = MembersOf(variable, this);
+    const bool isUnion = (variable->Flags & VF_UNION) && !(variable->Flags & VF_DUPLICATE_HEAD);
+    Rint64 total = 0;
+    for (int i = 0; members && i < members->Count; ++i) {
+        const RVariable *member = members->At<RVariable>(i);
+        // Arguments of a struct with parameters are no part of it.
+        if (!member->Node)
+            continue;
+        Rint64 size = member->Value                 ? member->Value->ByteSize()
+                      : (member->Flags & VF_STRUCT) ? LocalStructSize(member)
+                                                    : member->Size;
+        if (size < 0)
+            size = 0;
+        total = isUnion ? std::max(total, size) : total + size;
+    }
+    return total;
+}
+
 Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                                    RAttributeSet *attributes)
 {
@@ -569,6 +593,10 @@ Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, ui
     probe.Name = const_cast<char *>("__sizeof");
     probe.Flags = (flags | (type->Flags & VF_UNION) | VF_STRUCT | VF_TEMPORARY | VF_SHARED_NAME) &
                   ~uint64_t(VF_LOCAL);
+    // Outside a template every struct is local, and an empty one is no
+    // cause for a warning.
+    if (RunMode != RUN_TEMPLATE)
+        probe.Flags |= VF_LOCAL;
     probe.TypeIndex = static_cast<uint16_t>(index);
     probe.Start = Position;
     Rint64 savedPosition = Position;
@@ -592,7 +620,8 @@ Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, ui
     };
     try {
         RunStructBody(sizeofNode, &probe, type);
-        size = probe.Size;
+        // Outside a template the members are locals, placed nowhere.
+        size = RunMode == RUN_TEMPLATE ? probe.Size : LocalStructSize(&probe);
     } catch (...) {
         restore();
         throw;

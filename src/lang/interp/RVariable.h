@@ -39,6 +39,9 @@ enum : uint64_t {
     VF_ARENA = 1ull << 48,
     // The value was read for one change and goes once it is written back.
     VF_LOADED_FOR_CHANGE = 1ull << 49,
+    // A local struct of a function call (or a record inside one): it lives
+    // in the call's frame, from the heap, and goes when the call ends.
+    VF_FRAME = 1ull << 50,
 };
 
 // Fields most variables leave at their defaults, kept out of line so that

@@ -2,7 +2,10 @@
 // the interpreter and, as one generated C++ file per batch, by the host
 // compiler. The C++ side spells out the language's own rules (no integer
 // promotion, the operand types of each operator, literal types, comparison
-// types, conversions, shifts), so both must print the same lines.
+// types, conversions, shifts), so both must print the same lines. A second
+// generator writes functions: reference parameters bound to array elements
+// and members, array parameters, local structs in recursive calls and the
+// sizes of structs (packed on the C++ side, as the language lays them out).
 // ORVO_LANG_DIFF_SEED picks another seed, ORVO_LANG_DIFF_CASES a longer
 // run, and ORVO_LANG_DIFF_KEEP a folder that keeps the generated sources.
 #include "TestUtil.h"
@@ -550,23 +553,24 @@ uint64_t EnvNumber(const char *name, uint64_t fallback)
     return ok ? value : fallback;
 }
 
-TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
+// One generated program: the language's text, the C++ text and what each
+// line prints, for messages.
+struct DiffBatch
+{
+    std::string Lang, C;
+    std::vector<std::string> Texts;
+};
+
+// Runs every batch in the interpreter and, compiled by the host compiler, as
+// C++; the lines must agree.
+void RunBatches(std::vector<DiffBatch> &made, uint64_t seed, const char *stem)
 {
     const QString compiler = HostCompiler();
-    if (compiler.isEmpty())
-        GTEST_SKIP() << "no C++ compiler (g++, c++ or gcc) on the PATH";
-    const uint64_t seed = EnvNumber("ORVO_LANG_DIFF_SEED", 20261215);
-    const uint64_t cases = EnvNumber("ORVO_LANG_DIFF_CASES", 3000);
-    const uint64_t perBatch = 1000;
     InstallLanguageBuiltins();
     orvotest::TempDir temp;
     const QString keep = qEnvironmentVariable("ORVO_LANG_DIFF_KEEP");
-    struct
-    {
-        QString folder;
-        QString file(const QString &name) const { return folder + QLatin1Char('/') + name; }
-    } dir{keep.isEmpty() ? temp.path() : keep};
-    Generator generator(seed);
+    const QString folder = keep.isEmpty() ? temp.path() : keep;
+    auto file = [&](const QString &name) { return folder + QLatin1Char('/') + name; };
     // The batches are written first; a few compile ahead while the
     // language runs the batch before them.
     struct Batch
@@ -576,26 +580,16 @@ TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
         std::unique_ptr<QProcess> Build;
     };
     std::vector<Batch> batches;
-    for (uint64_t done = 0; done < cases; done += perBatch) {
+    for (DiffBatch &m : made) {
         Batch b;
-        generator.LangDeclarations.clear();
-        generator.CDeclarations.clear();
-        generator.Declare(3);
-        std::string lang = generator.LangDeclarations;
-        std::string c = std::string(kPrelude) + generator.CDeclarations + "int main()\n{\n";
-        for (uint64_t i = 0; i < perBatch && done + i < cases; ++i) {
-            Expr e = generator.Make(1 + generator.Pick(4), false);
-            b.Texts.push_back(e.Lang);
-            lang += LangPrint(e);
-            c += CPrint(e);
-        }
-        c += "return 0;\n}\n";
         const int number = int(batches.size());
-        b.Script = dir.file(QStringLiteral("batch%1.1sc").arg(number));
-        b.Program = dir.file(QStringLiteral("batch%1").arg(number));
-        b.Source = dir.file(QStringLiteral("batch%1.cpp").arg(number));
-        ASSERT_TRUE(orvotest::WriteBytes(b.Script, QByteArray::fromStdString(lang)));
-        ASSERT_TRUE(orvotest::WriteBytes(b.Source, QByteArray::fromStdString(c)));
+        const QString name = QString::fromLatin1(stem) + QString::number(number);
+        b.Script = file(name + QStringLiteral(".1sc"));
+        b.Program = file(name);
+        b.Source = file(name + QStringLiteral(".cpp"));
+        b.Texts = std::move(m.Texts);
+        ASSERT_TRUE(orvotest::WriteBytes(b.Script, QByteArray::fromStdString(m.Lang)));
+        ASSERT_TRUE(orvotest::WriteBytes(b.Source, QByteArray::fromStdString(m.C)));
         batches.push_back(std::move(b));
     }
     const size_t ahead = 3;
@@ -636,17 +630,279 @@ TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
         const QStringList expected =
             QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
         const QStringList actual = sink.Text.split(QLatin1Char('\n'));
+        EXPECT_EQ(actual.size(), expected.size()) << "seed " << seed << " batch " << number;
         for (size_t i = 0; i < b.Texts.size() && mismatches < 10; ++i) {
             QString want = int(i) < expected.size() ? expected[int(i)] : QString();
             QString got = int(i) < actual.size() ? actual[int(i)] : QString();
             if (want != got) {
                 ++mismatches;
-                ADD_FAILURE() << "seed " << seed << " batch " << number << " case " << i << ": "
+                ADD_FAILURE() << "seed " << seed << " batch " << number << " line " << i << ": "
                               << b.Texts[i] << "\n  language: " << got.toStdString()
                               << "\n  C++:      " << want.toStdString();
             }
         }
     }
+}
+
+TEST(LangDifferential, RandomExpressionsAgreeWithTheHostCompiler)
+{
+    if (HostCompiler().isEmpty())
+        GTEST_SKIP() << "no C++ compiler (g++, c++ or gcc) on the PATH";
+    const uint64_t seed = EnvNumber("ORVO_LANG_DIFF_SEED", 20261215);
+    const uint64_t cases = EnvNumber("ORVO_LANG_DIFF_CASES", 3000);
+    const uint64_t perBatch = 1000;
+    Generator generator(seed);
+    std::vector<DiffBatch> batches;
+    for (uint64_t done = 0; done < cases; done += perBatch) {
+        DiffBatch b;
+        generator.LangDeclarations.clear();
+        generator.CDeclarations.clear();
+        generator.Declare(3);
+        b.Lang = generator.LangDeclarations;
+        b.C = std::string(kPrelude) + generator.CDeclarations + "int main()\n{\n";
+        for (uint64_t i = 0; i < perBatch && done + i < cases; ++i) {
+            Expr e = generator.Make(1 + generator.Pick(4), false);
+            b.Texts.push_back(e.Lang);
+            b.Lang += LangPrint(e);
+            b.C += CPrint(e);
+        }
+        b.C += "return 0;\n}\n";
+        batches.push_back(std::move(b));
+    }
+    RunBatches(batches, seed, "batch");
+}
+
+// ---------------------------------------------------------------- functions
+
+// One case of the function generator: a struct, functions that take an
+// element type T by reference and in arrays, a recursive function with
+// local structs, and the calls and prints that use them.
+class FunctionCaseWriter
+{
+public:
+    FunctionCaseWriter(Generator &g, int number, DiffBatch &out)
+        : G(g), K(std::to_string(number)), Out(out)
+    {}
+
+    void Write()
+    {
+        // Types of the case: T for references and arrays (no hfloat: its
+        // operators have no C++ counterpart here), others for the members.
+        T = G.Pick(TFloat + 2); // every integer type, float and double
+        const bool floating = !IsInteger(T);
+        const char *tl = kLangName[T];
+        const char *tc = kCName[T];
+        const std::string s = "S" + K, in = "In" + K, un = "Un" + K;
+
+        // A nested struct and a union. The C++ side declares each type twice:
+        // as written, for the references (a packed member binds none), and
+        // packed, for the sizes (the language lays members out unpadded).
+        std::string langTypes, cTypes, cPacked;
+        const bool withInner = G.Chance(40), withUnion = G.Chance(30);
+        auto declare = [&](const char *kind, const std::string &name, const std::string &fields,
+                           const std::string &cFields, const std::string &cPackedFields) {
+            langTypes += std::string(kind) + " " + name + " {\n" + fields + "};\n";
+            cTypes += std::string(kind) + " " + name + " {\n" + cFields + "};\n";
+            cPacked += std::string(kind) + " " + name + "P {\n" + cPackedFields + "};\n";
+        };
+        if (withInner) {
+            std::string fields = Fields(1 + G.Pick(3), "i");
+            declare("struct", in, fields, CFields, CFields);
+        }
+        if (withUnion) {
+            std::string fields = Fields(2 + G.Pick(2), "u");
+            declare("union", un, fields, CFields, CFields);
+        }
+        std::string fields =
+            std::string("  ") + tl + " m0;\n  " + tl + " m1[3];\n" + Fields(G.Pick(3), "x");
+        std::string cFields = std::string("  ") + tc + " m0;\n  " + tc + " m1[3];\n" + CFields;
+        std::string cPackedFields = cFields;
+        if (withInner) {
+            fields += "  local " + in + " nest;\n";
+            cFields += "  " + in + " nest;\n";
+            cPackedFields += "  " + in + "P nest;\n";
+        }
+        if (withUnion) {
+            fields += "  local " + un + " uni;\n";
+            cFields += "  " + un + " uni;\n";
+            cPackedFields += "  " + un + "P uni;\n";
+        }
+        declare("struct", s, fields, cFields, cPackedFields);
+        Out.Lang += langTypes;
+        CTop += cTypes + "#pragma pack(push, 1)\n" + cPacked + "#pragma pack(pop)\n";
+
+        // The functions.
+        static const char *const kSign[] = {"+", "-", "*"};
+        static const char *const kFn[] = {"add", "sub", "mul"};
+        const int refOp = G.Pick(3), sumOp = G.Pick(3);
+        const std::string t = tl, c = tc;
+        Out.Lang +=
+            "void Ref" + K + "(" + t + " &x, " + t + " d) { x = x " + kSign[refOp] + " d; }\n";
+        CTop += "static void Ref" + K + "(" + c + " &x, " + c + " d) { x = " + kFn[refOp] +
+                "(x, d); }\n";
+        // A reference handed on, and the element read back in between.
+        Out.Lang += "void Pass" + K + "(" + t + " &x, " + t + " d) { Ref" + K + "(x, d); Ref" + K +
+                    "(x, x); }\n";
+        CTop += "static void Pass" + K + "(" + c + " &x, " + c + " d) { Ref" + K + "(x, d); Ref" +
+                K + "(x, x); }\n";
+        Out.Lang += t + " Sum" + K + "(" + t + " a[], int n, " + t + " d) { int i; " + t +
+                    " s = 0; for (i = 0; i < n; i++) { s = s + a[i]; a[i] = a[i] " + kSign[sumOp] +
+                    " d; } return s; }\n";
+        CTop += "static " + c + " Sum" + K + "(" + c + " a[], int32_t n, " + c + " d) { " + c +
+                " s = 0; for (int32_t i = 0; i < n; i++) { s = add(s, a[i]); a[i] = " + kFn[sumOp] +
+                "(a[i], d); } return s; }\n";
+        // Each call has its own locals: the value a frame set is the value
+        // it returns after the calls below it, and a fresh array of
+        // structs holds zeros.
+        const int k1 = 1 + G.Pick(50), k2 = G.Pick(100);
+        Out.Lang += t + " Rec" + K + "(int k) { local " + s + " r; local " + s + " q[2]; r.m0 = (" +
+                    t + ")(k * " + std::to_string(k1) + " + " + std::to_string(k2) +
+                    "); r.m1[k % 3] = r.m0; " + t + " below = 0; if (k > 0) below = Rec" + K +
+                    "(k - 1); " + t +
+                    " fresh = q[1].m0 + q[0].m1[2]; q[1].m0 = r.m0; return r.m0 + r.m1[k % 3] + "
+                    "below + fresh + q[1].m0; }\n";
+        CTop += "static " + c + " Rec" + K + "(int32_t k) { " + s + " r = {}; " + s +
+                " q[2] = {}; r.m0 = cv<" + c + ">((int32_t)(k * " + std::to_string(k1) + " + " +
+                std::to_string(k2) + ")); r.m1[k % 3] = r.m0; " + c +
+                " below = 0; if (k > 0) below = Rec" + K + "(k - 1); " + c +
+                " fresh = add(q[1].m0, q[0].m1[2]); q[1].m0 = r.m0; return add(add(add(add(r.m0, "
+                "r.m1[k % 3]), below), fresh), q[1].m0); }\n";
+
+        // The variables.
+        const std::string a = "a" + K, dv = "d" + K, sv = "s" + K, tv = "t" + K;
+        std::string langInit, cInit;
+        for (int i = 0; i < 4; ++i) {
+            Generator::Value v = Small(floating);
+            langInit += (i ? ", " : "") + Generator::LangInit(v);
+            cInit += (i ? ", " : "") + Generator::CValue(v);
+        }
+        Out.Lang += t + " " + a + "[4] = {" + langInit + "};\n";
+        CMain += c + " " + a + "[4] = {" + cInit + "};\n";
+        Generator::Value d = Small(floating);
+        Out.Lang += t + " " + dv + " = " + Generator::LangInit(d) + ";\n";
+        CMain += c + " " + dv + " = " + Generator::CValue(d) + ";\n";
+        Out.Lang += "local " + s + " " + sv + ";\nlocal " + s + " " + tv + "[2];\n";
+        CMain += s + " " + sv + " = {};\n" + s + " " + tv + "[2] = {};\n";
+        for (const char *place : {".m0", ".m1[0]", ".m1[1]", ".m1[2]"}) {
+            for (const std::string &var : {sv, tv + "[1]"}) {
+                Generator::Value v = Small(floating);
+                Out.Lang += var + place + " = " + Generator::LangInit(v) + ";\n";
+                CMain += var + place + " = " + Generator::CValue(v) + ";\n";
+            }
+        }
+
+        // The calls, then what they changed.
+        Call("Ref" + K + "(" + a + "[1], " + dv + ");");
+        Call("Pass" + K + "(" + a + "[2], " + dv + ");");
+        Call("Ref" + K + "(" + sv + ".m0, " + dv + ");");
+        Call("Ref" + K + "(" + sv + ".m1[2], " + dv + ");");
+        Call("Pass" + K + "(" + tv + "[1].m1[0], " + dv + ");");
+        Call("Ref" + K + "(" + tv + "[1].m0, " + a + "[3]);");
+        for (int i = 0; i < 4; ++i)
+            Print(a + "[" + std::to_string(i) + "]");
+        for (const std::string &var : {sv, tv + "[1]"})
+            for (const char *place : {".m0", ".m1[0]", ".m1[1]", ".m1[2]"})
+                Print(var + place);
+        Print("Sum" + K + "(" + a + ", 4, " + dv + ")");
+        Print("Sum" + K + "(" + sv + ".m1, 3, " + dv + ")");
+        for (int i = 0; i < 4; ++i)
+            Print(a + "[" + std::to_string(i) + "]");
+        for (int i = 0; i < 3; ++i)
+            Print(sv + ".m1[" + std::to_string(i) + "]");
+        Print("Rec" + K + "(" + std::to_string(G.Pick(8)) + ")");
+        Print("Rec" + K + "(" + std::to_string(G.Pick(8)) + ")");
+        Size("sizeof(" + sv + ")", "sizeof(" + s + "P)");
+        Size("sizeof(" + s + ")", "sizeof(" + s + "P)");
+        Size("sizeof(" + tv + "[1])", "sizeof(" + s + "P)");
+        if (withInner) {
+            Size("sizeof(" + sv + ".nest)", "sizeof(" + in + "P)");
+            Size("sizeof(" + in + ")", "sizeof(" + in + "P)");
+        }
+        if (withUnion)
+            Size("sizeof(" + tv + "[0].uni)", "sizeof(" + un + "P)");
+    }
+
+    std::string CTop, CMain;
+
+private:
+    // A value the type holds exactly, small enough that sums and products
+    // of a few stay exact in float.
+    Generator::Value Small(bool floating)
+    {
+        Generator::Value v = G.RandomValue(T);
+        if (floating)
+            v.Real = double(G.Pick(401) - 200) / 8;
+        return v;
+    }
+    // Members of random numeric types (hfloat aside), some arrays; the C++
+    // text of the last call is kept in CFields.
+    std::string Fields(int count, const char *prefix)
+    {
+        std::string lang;
+        CFields.clear();
+        for (int i = 0; i < count; ++i) {
+            int type = G.Pick(TFloat + 2);
+            std::string name = std::string(prefix) + std::to_string(i);
+            std::string dims = G.Chance(25) ? "[" + std::to_string(2 + G.Pick(3)) + "]" : "";
+            lang += std::string("  ") + kLangName[type] + " " + name + dims + ";\n";
+            CFields += std::string("  ") + kCName[type] + " " + name + dims + ";\n";
+        }
+        return lang;
+    }
+    void Call(const std::string &text)
+    {
+        Out.Lang += text + "\n";
+        CMain += text + "\n";
+    }
+    void Print(const std::string &e)
+    {
+        const char *format = IsInteger(T) ? (IsSignedInteger(T) ? "%Ld" : "%Lu")
+                                          : (T == TDouble ? "%.17lg" : "%.9g");
+        Out.Lang += std::string("Printf(\"") + format + "\\n\", " + e + ");\n";
+        if (IsInteger(T))
+            CMain += IsSignedInteger(T) ? "printf(\"%lld\\n\", (long long)(" + e + "));\n"
+                                        : "printf(\"%llu\\n\", (unsigned long long)(" + e + "));\n";
+        else
+            CMain += std::string("printf(\"") + (T == TDouble ? "%.17g" : "%.9g") +
+                     "\\n\", (double)(" + e + "));\n";
+        Out.Texts.push_back(e);
+    }
+    void Size(const std::string &lang, const std::string &c)
+    {
+        Out.Lang += "Printf(\"%Ld\\n\", " + lang + ");\n";
+        CMain += "printf(\"%lld\\n\", (long long)(" + c + "));\n";
+        Out.Texts.push_back(lang);
+    }
+
+    Generator &G;
+    std::string K;
+    DiffBatch &Out;
+    int T = TInt;
+    std::string CFields;
+};
+
+TEST(LangDifferential, FunctionsWithReferencesArraysAndLocalStructsAgreeWithTheHostCompiler)
+{
+    if (HostCompiler().isEmpty())
+        GTEST_SKIP() << "no C++ compiler (g++, c++ or gcc) on the PATH";
+    const uint64_t seed = EnvNumber("ORVO_LANG_DIFF_SEED", 20261216);
+    const uint64_t cases = EnvNumber("ORVO_LANG_DIFF_FUNCTION_CASES", 400);
+    const uint64_t perBatch = 100;
+    Generator generator(seed);
+    std::vector<DiffBatch> batches;
+    for (uint64_t done = 0; done < cases; done += perBatch) {
+        DiffBatch b;
+        std::string top, main;
+        for (uint64_t i = 0; i < perBatch && done + i < cases; ++i) {
+            FunctionCaseWriter writer(generator, int(done + i), b);
+            writer.Write();
+            top += writer.CTop;
+            main += "{\n" + writer.CMain + "}\n";
+        }
+        b.C = std::string(kPrelude) + top + "int main()\n{\n" + main + "return 0;\n}\n";
+        batches.push_back(std::move(b));
+    }
+    RunBatches(batches, seed, "functions");
 }
 
 } // namespace

@@ -138,6 +138,12 @@ TEST(DocumentBuiltins, RunTemplateVariablesKeepTheirTypesBesideTheScriptsOwn)
          "GREEN|GREEN"},
         // Functions of the template name the template's types.
         {"return Str(\"%s|%d\", ColorName(c), ColorSize());", "GREEN|1"},
+        // An element of a template array bound to a reference parameter is
+        // written to the document.
+        {"void Bump(uchar &x) { x += 3; }\n"
+         "Bump(cs[1]);\n"
+         "return Str(\"%d|%d\", ReadUByte(5), ReadUByte(6));",
+         "2|4"},
         // The script's own types are untouched by the copies.
         {"return Str(\"%s|%d|%d\", EnumToString(m), sizeof(big), sizeof(COLOR));", "TWO|8|8"},
     };
