@@ -7,6 +7,7 @@
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
+#include "document/RStreamingReads.h"
 
 #include <QByteArray>
 #include <QList>
@@ -653,7 +654,9 @@ int RChecksum::Calculate(uint32_t algorithms, RByteSource *document, Rint64 star
     // bytes chunk by chunk while they are hot in the cache, a single one
     // takes the whole piece (a library routine runs best on long spans).
     const Rint64 readSize = Rint64(ChunkSize) * 64;
-    RChecksumGather gather{document, ignoreRanges, start, 0, !document->IsLargeFile()};
+    // A scan: the bytes pass through the read buffers and are not kept.
+    RStreamingReads scan;
+    RChecksumGather gather{document, ignoreRanges, start, 0, false};
     RProgress *progress = RProgress::Begin(remaining);
     // Units that can run apart go to worker threads over blocks read once.
     const auto groups = PlanWorkers(*run, int(std::max(1u, std::thread::hardware_concurrency())));

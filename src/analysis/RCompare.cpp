@@ -2,6 +2,7 @@
 
 #include "base/threads/RProgress.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +93,15 @@ int RCompare::CompareFiles(int type, RByteSource *a, RByteSource *b, Rint64 sA, 
     int result = Setup(a, b, sA, nA, sB, nB, look, minMatch, quick, noCase, rows);
     if (result < 0)
         return result;
-    result = type == COMPARE_SYNCHRONIZE ? CompareSynchronized() : CompareSimple();
+    if (type == COMPARE_SYNCHRONIZE) {
+        // Reads keep no blocks; the page cache keeps what the look-ahead
+        // reads again.
+        result = CompareSynchronized();
+    } else {
+        // One pass: its reads leave the page cache as they found it.
+        RStreamingReads scan;
+        result = CompareSimple();
+    }
     std::vector<uint8_t>().swap(m_windowA.bytes);
     std::vector<uint8_t>().swap(m_windowB.bytes);
     m_windowA.length = m_windowB.length = 0;
@@ -235,7 +244,7 @@ bool RCompare::LoadWindow(Window &w, RByteSource *doc, Rint64 position, Rint64 c
         return true;
     const Rint64 available = std::max<Rint64>(0, doc->GetSize() - position);
     const Rint64 want = std::min<Rint64>(m_windowSize, available);
-    const Rint64 got = doc->ReadBytes(position, want, w.bytes.data(), !doc->IsLargeFile());
+    const Rint64 got = doc->ReadBytes(position, want, w.bytes.data(), false);
     w.start = position;
     w.length = got;
     if (got < std::min(count, want)) {
@@ -343,8 +352,8 @@ Rint64 RCompare::MatchForward(Rint64 a, Rint64 b, Rint64 limit)
             bufA.resize(size_t(piece));
             bufB.resize(size_t(piece));
         }
-        const Rint64 ga = documentA->ReadBytes(a + done, n, bufA.data(), !documentA->IsLargeFile());
-        const Rint64 gb = documentB->ReadBytes(b + done, n, bufB.data(), !documentB->IsLargeFile());
+        const Rint64 ga = documentA->ReadBytes(a + done, n, bufA.data(), false);
+        const Rint64 gb = documentB->ReadBytes(b + done, n, bufB.data(), false);
         if (ga < n || gb < n) {
             status = ReadFailed;
             return done;
@@ -379,9 +388,9 @@ int RCompare::CompareSimple()
     for (Rint64 off = 0; off < n;) {
         const Rint64 len = std::min<Rint64>(Rint64(bufA.size()), n - off);
         const Rint64 ga =
-            documentA->ReadBytes(startA + off, len, bufA.data(), !documentA->IsLargeFile());
+            documentA->ReadBytes(startA + off, len, bufA.data(), false);
         const Rint64 gb =
-            documentB->ReadBytes(startB + off, len, bufB.data(), !documentB->IsLargeFile());
+            documentB->ReadBytes(startB + off, len, bufB.data(), false);
         if (ga < len || gb < len) {
             // The pass goes on; what could not be read compares as zeros.
             status = ReadFailed;

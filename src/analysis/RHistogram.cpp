@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "document/RCharSet.h"
+#include "document/RStreamingReads.h"
 #include "document/RTextConvert.h"
 #include "value/RValue.h"
 
@@ -325,7 +326,8 @@ int RHistogram::Calculate(RByteSource *document, Rint64 start, Rint64 size, int 
         ShowStatusMessage(QStringLiteral("Calculating histogram... (press Esc to cancel)"));
     }
 
-    const bool resident = !document->IsLargeFile();
+    // A scan: the bytes pass through the one buffer and are not kept.
+    RStreamingReads scan;
     std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
     RProgress *progress = RProgress::Begin(size);
     int64_t position = start;
@@ -342,7 +344,7 @@ int RHistogram::Calculate(RByteSource *document, Rint64 start, Rint64 size, int 
     };
     while (position < end) {
         const int64_t length = std::min(chunk, end - position);
-        const int64_t got = document->ReadBytes(position, length, buffer.data(), resident);
+        const int64_t got = document->ReadBytes(position, length, buffer.data(), false);
         const int64_t usable = got - got % elementSize;
         if (!entropy) {
             CountBuckets(buffer.data(), usable, nullptr, bigEndian != 0);

@@ -90,11 +90,18 @@ static RDataBlock *RFileCutPiece(RDataBlock *b, Rint64 p, Rint64 *pieceStart)
 
 namespace {
 thread_local int t_streamingReads = 0;
-}
+thread_local unsigned t_streamingScan = 0;
+} // namespace
 
 RStreamingReads::RStreamingReads()
 {
-    ++t_streamingReads;
+    if (t_streamingReads++ == 0)
+        ++t_streamingScan;
+}
+
+unsigned RStreamingReads::Scan()
+{
+    return t_streamingScan;
 }
 
 RStreamingReads::~RStreamingReads()

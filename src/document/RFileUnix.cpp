@@ -3,6 +3,7 @@
 #include "base/containers/RList.h"
 #include "base/files/RUnnamedFile.h"
 #include "base/threads/RMessages.h"
+#include "document/RStreamingReads.h"
 #include "platform/RDrives.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -36,6 +38,60 @@ static Rint64 PReadAll(int fd, void *buffer, Rint64 offset, Rint64 count)
         done += n;
     }
     return done;
+}
+
+// A scan's read, leaving the page cache as the scan found it: what was cached
+// stays, what the read brought in is dropped again. A run of such reads on
+// one file counts as brought in as a whole, since the kernel reads ahead of
+// each one what the next one would then find cached. A compare reads two
+// files by turns: two runs are followed.
+namespace {
+struct ScanRun
+{
+    int fd = -1;
+    unsigned scan = 0; // which scan on this thread made the run
+    Rint64 from = 0, to = 0;
+};
+thread_local ScanRun t_scanRuns[2];
+} // namespace
+
+static Rint64 PReadLeavingCache(int fd, void *buffer, Rint64 offset, Rint64 count)
+{
+    const unsigned scan = RStreamingReads::Scan();
+    ScanRun *run = nullptr;
+    for (ScanRun &r : t_scanRuns)
+        if (r.fd == fd && r.scan == scan)
+            run = &r;
+    const bool inRun = run && offset >= run->from && offset <= run->to;
+    Rint64 cached = 0;
+    if (!inRun) {
+        struct iovec io = {buffer, size_t(std::min<Rint64>(count, 1 << 30))};
+        ssize_t n;
+        do
+            n = preadv2(fd, &io, 1, off_t(offset), RWF_NOWAIT);
+        while (n < 0 && errno == EINTR);
+        // Where the file system cannot tell, the cache is left to the kernel.
+        if (n < 0 && errno != EAGAIN)
+            return PReadAll(fd, buffer, offset, count);
+        cached = n > 0 ? Rint64(n) : 0;
+        if (cached >= count || n == 0)
+            return cached;
+    }
+    const Rint64 from = offset + cached;
+    const Rint64 got = PReadAll(fd, static_cast<uint8_t *>(buffer) + cached, from, count - cached);
+    if (got > 0) {
+        posix_fadvise(fd, off_t(from), off_t(got), POSIX_FADV_DONTNEED);
+        if (!run) {
+            // The older run makes way.
+            t_scanRuns[0] = t_scanRuns[1];
+            run = &t_scanRuns[1];
+            *run = ScanRun{fd, scan, from, from};
+        } else if (!inRun) {
+            run->from = from;
+        }
+        run->to = from + got;
+    }
+    return cached + got;
 }
 
 static Rint64 PWriteAll(int fd, const void *data, Rint64 offset, Rint64 count)
@@ -256,7 +312,10 @@ Rint64 RFileUnix::GetDiskSize()
 int RFileUnix::ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *countRead)
 {
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    Rint64 n = m_handle >= 0 ? RUnixIo::PReadAll(m_handle, buffer, offset, count) : 0;
+    Rint64 n = 0;
+    if (m_handle >= 0)
+        n = RStreamingReads::Active() ? RUnixIo::PReadLeavingCache(m_handle, buffer, offset, count)
+                                      : RUnixIo::PReadAll(m_handle, buffer, offset, count);
     if (countRead)
         *countRead = n;
     if (n < count) {

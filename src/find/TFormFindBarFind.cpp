@@ -20,6 +20,7 @@
 #include "widgets/RToolButton.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 
 namespace {
@@ -186,6 +187,13 @@ int TFormFindBar::ValidateValues(bool quiet)
 
 // ---------------------------------------------------------------- finds
 
+namespace {
+// A find over at most what a find all reads in one go is waited for, this
+// long at most.
+constexpr Rint64 kAnswerAtOnceBytes = Rint64(1) << 20;
+constexpr int kAnswerAtOnceMs = 300;
+} // namespace
+
 void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
 {
     TFormEdit *page = CurrentPage();
@@ -259,6 +267,13 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
         ShowStatusMessage(QStringLiteral("Searching... (click Cancel to stop)"));
     thread->start();
     LayoutLater();
+    // A find over a small document ends in a moment: its answer is shown in
+    // this turn, not one or more turns later. A longer one goes on as before.
+    const Rint64 scope = lockLength > 0 ? lockLength : page->GetDataSize();
+    if (kind != RThreadFind::FindAllKind && kind != RThreadFind::FindNextKind)
+        return;
+    if (scope <= kAnswerAtOnceBytes && thread->wait(QDeadlineTimer(kAnswerAtOnceMs)))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void TFormFindBar::Replace(int all, int forward)

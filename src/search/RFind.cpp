@@ -59,7 +59,9 @@ int RFind::SetupFind(RFindPage *page, const RFindSettingsData &settings, const Q
         RangeStart = bom;
         RangeSize = qMax<Rint64>(0, RangeSize - bom);
     }
-    ResidentReads = File && File->IsLargeFile() ? 0 : 1;
+    // A find reads through its own buffers and keeps no blocks: the blocks
+    // in memory are those pages show and edits made.
+    ResidentReads = 0;
     SetFindValue(findType, value, bytes, byteCount, endian, charSet);
     if (!RegexOn)
         CharSet = FindTypeToCharSet(charSet, FindType);
@@ -512,10 +514,17 @@ private:
     void Run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        // Reads that keep no blocks are a scan's, on this thread as on the
+        // caller's.
+        std::optional<RStreamingReads> scan;
         while (true) {
             m_cv.wait(lock, [this] { return m_quit || m_pending > 0; });
             if (m_quit)
                 return;
+            if (m_slots[m_next].resident)
+                scan.reset();
+            else if (!scan)
+                scan.emplace();
             ReadNext(lock);
         }
     }
@@ -699,6 +708,9 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
     // Forward windows read while the one before is matched; replacements
     // edit between windows, so they read each one when they come to it.
     const bool readAhead = down && !m_collect;
+    std::optional<RStreamingReads> scan;
+    if (ResidentReads == 0)
+        scan.emplace();
     const bool resident = ResidentReads != 0 && !RStreamingReads::Active();
     RReadAhead ahead;
     // Find alls read ahead in larger windows: each is one hand-over between

@@ -7,6 +7,7 @@
 #include "base/threads/RProgress.h"
 #include "document/RCharSet.h"
 #include "document/RFile.h"
+#include "document/RStreamingReads.h"
 #include "search/RFindHost.h"
 #include "search/RFindRanges.h"
 
@@ -218,6 +219,8 @@ int RFindStrings::Find(RFile *doc, Rint64 start, Rint64 size, int stringType, RF
         produced(s, unit, p + 1);
     };
 
+    // A scan: the bytes pass through the one buffer and are not kept.
+    RStreamingReads scan;
     std::vector<uint8_t> buffer(65535);
     Rint64 pos = start;
     const Rint64 end = start + size;
@@ -228,7 +231,7 @@ int RFindStrings::Find(RFile *doc, Rint64 start, Rint64 size, int stringType, RF
             break;
         }
         const int n = int(qMin<Rint64>(end - pos, 65535));
-        const Rint64 got = doc->ReadBytes(pos, n, buffer.data(), !doc->IsLargeFile());
+        const Rint64 got = doc->ReadBytes(pos, n, buffer.data(), false);
         const int avail = int(qMax<Rint64>(0, got)); // bytes not delivered are never examined
         if (ascii) {
             if (as.singleByte) {

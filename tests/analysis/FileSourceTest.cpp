@@ -3,7 +3,9 @@
 #include "analysis/RChecksum.h"
 #include "analysis/RCompare.h"
 #include "analysis/RFileByteSource.h"
+#include "analysis/RHistogram.h"
 #include "document/RFile.h"
+#include "document/RSwapFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -38,4 +40,42 @@ TEST(FileSource, ChecksumAndMergeThroughDocuments)
     ASSERT_EQ(outSrc.ReadBytes(0, bytes.size(), bytes.data(), false), bytes.size());
     EXPECT_EQ(bytes, QByteArray("0123456789ABCDEF"));
     EXPECT_EQ(conflicts, 0);
+}
+
+// A checksum, a histogram and a compare over documents that the memory
+// setting could hold whole keep none of the blocks they read.
+TEST(FileSource, ScansKeepNoBlocksTheyRead)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.file("doc.bin");
+    QByteArray bytes(4 << 20, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    ASSERT_TRUE(orvotest::WriteBytes(path, bytes));
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 savedLimit = swap->MemoryLimit();
+    swap->SetMemoryLimit(Rint64(1) << 40);
+    {
+        std::unique_ptr<RFile> a(NewFileObject(0, 0)), b(NewFileObject(0, 0));
+        ASSERT_EQ(a->Open(path, true), 0);
+        ASSERT_EQ(b->Open(path, true), 0);
+        ASSERT_FALSE(a->IsLargeFile());
+        RFileByteSource sa(a.get()), sb(b.get());
+        const Rint64 before = swap->BytesInMemory();
+        RChecksum c;
+        ASSERT_EQ(c.Calculate(CHECKSUM_ALL, &sa, 0, sa.GetSize(), QString(), 0), 0);
+        EXPECT_EQ(swap->BytesInMemory(), before);
+        RHistogram h;
+        h.Calculate(&sa, 0, sa.GetSize(), 1, "256", "0", "255", 0, 0, 0, 1, 0, 0, 0);
+        EXPECT_EQ(swap->BytesInMemory(), before);
+        for (int type : {COMPARE_SIMPLE, COMPARE_SYNCHRONIZE}) {
+            RCompare compare;
+            EXPECT_EQ(compare.CompareFiles(type, &sa, &sb, 0, sa.GetSize(), 0, sb.GetSize(), 10000,
+                                           8, 512, 0, 0),
+                      0);
+            EXPECT_EQ(compare.GetRecordCount(), 1);
+            EXPECT_EQ(swap->BytesInMemory(), before) << type;
+        }
+    }
+    swap->SetMemoryLimit(savedLimit);
 }

@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <utime.h>
 
+#include "document/RStreamingReads.h"
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,4 +183,93 @@ TEST(RFileUnixDrive, EnumerationAndMissingDrives)
     ASSERT_NE(root, nullptr);
     EXPECT_GT(root->totalBytes, 0);
     delete root;
+}
+
+namespace {
+// Pages of a file the page cache holds, or -1 when that cannot be told.
+long CachedPages(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    fstat(fd, &st);
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t pages = size_t((st.st_size + page - 1) / page);
+    void *map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    std::vector<unsigned char> in(pages);
+    long cached = -1;
+    if (mincore(map, size_t(st.st_size), in.data()) == 0) {
+        cached = 0;
+        for (unsigned char c : in)
+            cached += c & 1;
+    }
+    munmap(map, size_t(st.st_size));
+    return cached;
+}
+
+// Written, on disk and out of the page cache; false where the cache cannot
+// be emptied (a file system in memory).
+bool DropFromCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return CachedPages(path) == 0;
+}
+
+void ReadWhole(RFile *doc, bool scan)
+{
+    std::optional<RStreamingReads> streaming;
+    if (scan)
+        streaming.emplace();
+    std::vector<uint8_t> buf(1 << 20);
+    for (Rint64 p = 0; p < doc->Size(); p += Rint64(buf.size()))
+        ASSERT_GT(doc->ReadBytes(p, Rint64(buf.size()), buf.data()), 0);
+}
+} // namespace
+
+// A scan leaves the page cache as it found it: what it read from disk is
+// dropped again, what was cached before stays cached.
+TEST(RFileUnix, ScanReadsLeaveThePageCacheAsTheyFoundIt)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.file("f.bin");
+    const std::vector<uint8_t> bytes = RandomBytes(16 << 20, 5);
+    WriteFile(path, bytes);
+    if (!DropFromCache(path))
+        GTEST_SKIP() << "the page cache of the temporary folder cannot be emptied";
+    const long pages = long(bytes.size() / size_t(sysconf(_SC_PAGESIZE)));
+    auto doc = OpenDoc(path);
+
+    // A plain read fills the cache: the measure works here.
+    ReadWhole(doc.get(), false);
+    EXPECT_GT(CachedPages(path), pages * 9 / 10);
+
+    // From cold, a scan keeps next to nothing cached (the kernel may still
+    // be reading ahead as the last pages are dropped).
+    ASSERT_TRUE(DropFromCache(path));
+    ReadWhole(doc.get(), true);
+    EXPECT_LT(CachedPages(path), pages / 20);
+
+    // From warm, the scan leaves every page.
+    ReadWhole(doc.get(), false);
+    const long warm = CachedPages(path);
+    ReadWhole(doc.get(), true);
+    EXPECT_GE(CachedPages(path), warm);
+
+    // The scan read the file's bytes all the same.
+    {
+        RStreamingReads streaming;
+        ASSERT_TRUE(DropFromCache(path));
+        std::vector<uint8_t> got(bytes.size());
+        ASSERT_EQ(doc->ReadBytes(0, Rint64(got.size()), got.data()), Rint64(got.size()));
+        EXPECT_EQ(got, bytes);
+    }
 }

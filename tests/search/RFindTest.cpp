@@ -449,3 +449,44 @@ TEST(RFind, SizeChangeRefusedOnFixedSizeDocuments)
     EXPECT_EQ(e.find.ReplaceAll(nullptr, pos, &last, false, &limit), 2);
     EXPECT_EQ(Contents(drive.get()), QByteArray("xy--xy"));
 }
+
+// Finds over a document that the memory setting could hold whole still keep
+// none of the blocks they read: the blocks in memory are the ones edits made.
+TEST(RFind, FindsKeepNoBlocksTheyRead)
+{
+    orvotest::TempDir dir;
+    const QString path = dir.file("doc.bin");
+    QByteArray bytes(4 << 20, 'a');
+    bytes.replace(3 << 20, 6, "needle");
+    ASSERT_TRUE(orvotest::WriteBytes(path, bytes));
+    RSwapFile *swap = RSwapFile::Get();
+    const Rint64 savedLimit = swap->MemoryLimit();
+    swap->SetMemoryLimit(Rint64(1) << 40);
+    {
+        std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+        ASSERT_EQ(doc->Open(path, false), 0);
+        doc->EnsureUndoLog();
+        ASSERT_FALSE(doc->IsLargeFile());
+        const Rint64 before = swap->BytesInMemory();
+        Engine e(doc.get());
+        e.settings.AllowWrapping = 0;
+        for (const char *value : {"needle", "absent"}) {
+            SCOPED_TRACE(value);
+            e.Setup(QString::fromLatin1(value), FIND_TEXT);
+            Rint64 pos = 0, len = 0;
+            e.find.FindNext(1, pos, len);
+            e.All();
+            pos = doc->Size() - 1;
+            e.find.FindNext(0, pos, len);
+            EXPECT_EQ(swap->BytesInMemory(), before);
+        }
+        // A replace all keeps what it changed, not what it read.
+        e.SetupReplace(QStringLiteral("needle"), FIND_TEXT, QStringLiteral("NEEDLE"));
+        Rint64 pos = 0, last = 0;
+        int limit = 0;
+        ASSERT_EQ(e.find.ReplaceAll(nullptr, pos, &last, false, &limit), 1);
+        EXPECT_LT(swap->BytesInMemory() - before, 1 << 20);
+        EXPECT_EQ(Contents(doc.get()).mid(3 << 20, 6), QByteArray("NEEDLE"));
+    }
+    swap->SetMemoryLimit(savedLimit);
+}
