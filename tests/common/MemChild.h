@@ -17,13 +17,14 @@ public:
     }
     static QString Name() { return QStringLiteral("orvo_memchild"); }
 
-    explicit MemChild(const QStringList &args = {})
+    // program: a copy of the helper under another name, or the helper.
+    explicit MemChild(const QStringList &args = {}, const QString &program = QString())
     {
-        m_process.setProgram(Path());
+        m_process.setProgram(program.isEmpty() ? Path() : program);
         m_process.setArguments(args);
         m_process.start();
         if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
-            m_error = QStringLiteral("could not start ") + Path();
+            m_error = QStringLiteral("could not start ") + m_process.program();
             return;
         }
         const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
