@@ -29,9 +29,10 @@ TEST(ProcessBatch, AScriptReadsTheHeapsAndTheMarker)
                     "int i;\n"
                     "for (i = 0; i < 25; i++) SPrintf(s, \"%s%c\", s, ReadUByte(at + i));\n"
                     "Printf(\"marker %s\\n\", s);\n"
+                    "int64 a = ProcessLocalToHeapAddress(at);\n"
                     "int h = 0;\n"
-                    "while (h < n && !(ProcessGetHeapLocalAddress(h) <= at && at < "
-                    "ProcessGetHeapLocalAddress(h) + ProcessGetHeapSize(h))) h++;\n"
+                    "while (h < n && !(ProcessGetHeapStartAddress(h) <= a && a < "
+                    "ProcessGetHeapStartAddress(h) + ProcessGetHeapSize(h))) h++;\n"
                     "Printf(\"heap start %LX\\n\", ProcessGetHeapStartAddress(h));\n"));
     const apptest::RunResult r =
         apptest::Run({QStringLiteral("-noui"), QStringLiteral("-process:%1").arg(child.pid),

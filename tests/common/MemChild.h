@@ -29,7 +29,7 @@ public:
         }
         const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
         const QRegularExpression re(
-            QStringLiteral("^READY pid=(\\d+) addr=([0-9a-f]+) size=(\\d+) marker=(\\S+)$"));
+            QStringLiteral("^READY pid=(\\d+) addr=([0-9a-f]+) size=(\\d+)$"));
         const QRegularExpressionMatch m = re.match(line);
         if (!m.hasMatch()) {
             m_error = QStringLiteral("unexpected first line: ") + line;
@@ -38,7 +38,7 @@ public:
         pid = m.captured(1).toInt();
         address = m.captured(2).toULongLong(nullptr, 16);
         size = m.captured(3).toLongLong();
-        marker = m.captured(4).toLatin1();
+        marker = QByteArrayLiteral("ORVO-MEMCHILD-MARKER-5Q7Z"); // at offset 0x100
     }
     ~MemChild() { End(); }
     MemChild(const MemChild &) = delete;

@@ -75,6 +75,7 @@ TEST_F(ProcessDocumentTest, OpenProcessShowsTheChildAtItsAddresses)
 {
     MemChild child;
     ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
     TFormOpenProcess::State().writeableOnly = 0;
     PickChild(child.pid);
     ASSERT_TRUE(w->ActionFileOpenProcess->isVisible());

@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// As tests/common/MemChild.h knows it.
 static const char kMarker[] = "ORVO-MEMCHILD-MARKER-5Q7Z";
 
 static int Probe(int pid)
@@ -54,8 +55,9 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < size; ++i)
         buffer[i] = static_cast<unsigned char>(i * 7 + 3);
     std::memcpy(buffer + 0x100, kMarker, sizeof kMarker - 1);
-    std::printf("READY pid=%d addr=%llx size=%zu marker=%s\n", int(::getpid()),
-                (unsigned long long)(uintptr_t)buffer, size, kMarker);
+    // The marker is not printed: the output buffer would hold a second copy.
+    std::printf("READY pid=%d addr=%llx size=%zu\n", int(::getpid()),
+                (unsigned long long)(uintptr_t)buffer, size);
     std::fflush(stdout);
     char line[128];
     while (std::fgets(line, sizeof line, stdin)) {
