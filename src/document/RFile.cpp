@@ -838,6 +838,15 @@ int RFile::SetStartAddress(Rint64 address)
     return 1;
 }
 
+void RFile::ReplaceAddressMap(RAddressMap *map)
+{
+    if (map == m_addressMap)
+        return;
+    delete m_addressMap;
+    m_addressMap = map;
+    m_startAddress = 0;
+}
+
 Rint64 RFile::AddressLocalToFile(Rint64 position) const
 {
     return m_addressMap ? m_addressMap->PositionToAddress(position) : position;

@@ -99,6 +99,8 @@ public:
     // The name now leads to another file than the one the handle reads, or
     // to none (replaced or removed on disk since it was opened).
     virtual bool IsReplacedOnDisk();
+    // The process whose memory the document shows (device 3), else null.
+    virtual class RProcess *Process() const { return nullptr; }
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.
@@ -233,6 +235,8 @@ public:
     // ---- addresses
     Rint64 GetStartAddress() const { return m_startAddress; }
     int SetStartAddress(Rint64 address);
+    // Takes over a map of its own (null: none); the start address becomes 0.
+    void ReplaceAddressMap(RAddressMap *map);
     Rint64 AddressLocalToFile(Rint64 position) const;
     Rint64 AddressFileToLocal(Rint64 address) const;
 
@@ -423,7 +427,8 @@ private:
 };
 
 // Makes the document of the given kind and device: an RFileUnix for device 0,
-// an RFileUnixDrive for devices 1 and 2, none for a process (3).
+// an RFileUnixDrive for devices 1 and 2, an RFileProcess for a process (3),
+// which opens only once it has been given its process.
 RFile *NewFileObject(int kind, int device);
 
 template<typename F> void RFile::ForEachFile(F f)

@@ -1,4 +1,5 @@
 #include "document/RFileUnix.h"
+#include "document/RFileProcess.h"
 
 #include "base/containers/RList.h"
 #include "base/files/RUnnamedFile.h"
@@ -805,6 +806,8 @@ RFile *NewFileObject(int kind, int device)
         return new RFileUnix(kind);
     if (device == RFile::DeviceLogicalDrive || device == RFile::DevicePhysicalDrive)
         return new RFileUnixDrive(kind);
+    if (device == RFile::DeviceProcess)
+        return new RFileProcess(kind);
     return nullptr;
 }
 

@@ -4,12 +4,13 @@
 #include "base/containers/RListInt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
 std::mutex gProcessPlatformMutex;
-RProcessPlatform gProcessPlatform;
+RProcessPlatform gProcessPlatform = SystemProcessPlatform();
 
 RProcessPlatform ProcessPlatform()
 {
@@ -38,6 +39,43 @@ std::vector<bool> ProcessIndexSet(const RListInt &list, size_t count)
 
 } // namespace
 
+RProcessPlatform SystemProcessPlatform()
+{
+    RProcessPlatform p;
+    p.listProcesses = [] {
+        std::vector<RProcessPlatform::Listed> list;
+        for (const RProcessMemory::Listed &l : RProcessMemory::ListProcesses())
+            list.push_back({QString::fromLocal8Bit(l.name.c_str()), l.pid});
+        return list;
+    };
+    p.load = [](int32_t id, std::vector<RProcessHeap> &heaps,
+                std::vector<RProcessModule> &modules) {
+        const RProcessMemory::Snapshot snap = RProcessMemory::ReadSnapshot(id);
+        if (snap.error != 0) {
+            const std::string why = RProcessMemory::Explain(id, snap.error);
+            return why.empty() ? QString::fromLocal8Bit(std::strerror(snap.error))
+                               : QString::fromStdString(why);
+        }
+        for (const RProcessMemory::Region &r : snap.regions) {
+            RProcessHeap h;
+            h.start = Rint64(r.start);
+            h.size = Rint64(r.size);
+            h.flags = r.flags;
+            heaps.push_back(h);
+        }
+        for (const RProcessMemory::Module &m : snap.modules) {
+            RProcessModule mod;
+            mod.name = QString::fromLocal8Bit(m.path.c_str());
+            StripModulePath(mod.name);
+            mod.start = Rint64(m.start);
+            mod.size = Rint64(m.size);
+            modules.push_back(mod);
+        }
+        return QString();
+    };
+    return p;
+}
+
 void SetProcessPlatform(const RProcessPlatform &platform)
 {
     std::lock_guard<std::mutex> lock(gProcessPlatformMutex);
@@ -65,10 +103,15 @@ void RProcess::Load()
     const RProcessPlatform platform = ProcessPlatform();
     std::vector<RProcessHeap> heaps;
     std::vector<RProcessModule> modules;
-    if (platform.readHeaps)
-        heaps = platform.readHeaps(m_id);
-    if (platform.readModules)
-        modules = platform.readModules(m_id);
+    m_accessError.clear();
+    if (platform.load) {
+        m_accessError = platform.load(m_id, heaps, modules);
+    } else {
+        if (platform.readHeaps)
+            heaps = platform.readHeaps(m_id);
+        if (platform.readModules)
+            modules = platform.readModules(m_id);
+    }
     SetContents(std::move(heaps), std::move(modules));
 }
 

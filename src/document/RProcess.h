@@ -1,9 +1,10 @@
 #pragma once
 // A running process as a document: its memory regions ("heaps") laid end to
-// end. The platform half lists processes and reads regions and modules; this
-// platform cannot read another process's memory, so by default it lists
-// none. The portable half orders, numbers and converts whatever it gets.
+// end. The platform half lists processes and reads regions and modules (on
+// Linux from /proc, RProcessMemory); the portable half orders, numbers and
+// converts whatever it gets.
 #include "base/Types.h"
+#include "platform/RProcessMemory.h"
 
 #include <QString>
 
@@ -13,18 +14,6 @@
 class RList;
 class RListInt;
 
-enum RProcessHeapFlags : int32_t {
-    HeapRead = 0x1,
-    HeapWrite = 0x2,
-    HeapWriteCopy = 0x4,
-    HeapGuarded = 0x10,
-    HeapCommitted = 0x100,
-    HeapFree = 0x200,
-    HeapReserved = 0x400,
-    HeapImage = 0x1000,
-    HeapMapped = 0x2000,
-    HeapPrivate = 0x4000,
-};
 
 struct RProcessHeap
 {
@@ -56,10 +45,18 @@ struct RProcessPlatform
     std::function<std::vector<Listed>()> listProcesses;
     std::function<std::vector<RProcessHeap>(int32_t id)> readHeaps;
     std::function<std::vector<RProcessModule>(int32_t id)> readModules;
+    // Reads regions and modules together; the result says why the process
+    // could not be read (empty when it could). Used in place of the two
+    // above when set.
+    std::function<QString(int32_t id, std::vector<RProcessHeap> &heaps,
+                          std::vector<RProcessModule> &modules)>
+        load;
 };
 
 // Replaces the platform half (tests); a default-made one lists nothing.
 void SetProcessPlatform(const RProcessPlatform &platform);
+// The system's platform half (what the program starts with).
+RProcessPlatform SystemProcessPlatform();
 
 class RProcess
 {
@@ -72,6 +69,9 @@ public:
     const QString &Name() const { return m_name; }
     int32_t Id() const { return m_id; }
     Rint64 ReadableSize() const { return m_readableSize; }
+    // Why the last Load could not read the process, in words for the user
+    // (which rule refused it and what to do); empty when it could.
+    const QString &AccessError() const { return m_accessError; }
 
     void Clear();
     void Load();
@@ -115,6 +115,7 @@ private:
     std::vector<RProcessHeap> m_heaps;
     std::vector<RProcessModule> m_modules;
     Rint64 m_readableSize = 0;
+    QString m_accessError;
 };
 
 // The processes running, by name; the caller owns the list and its objects

@@ -334,6 +334,8 @@ int TFormOpenProcess::FillProcessList()
     ComboSize->addItems(s.sizeHistory);
     ComboSize->setEditText(size);
     ParseCustomRange();
+    // Typing a name picks its process.
+    TreeProcesses->setFocus();
     return 0;
 }
 
@@ -370,6 +372,7 @@ void TFormOpenProcess::SelectProcess(int listIndex)
                               QStringLiteral(" modules"));
     else
         LabelProcess->setText(m_current->Name() + QStringLiteral(": (Could not read process)"));
+    LabelProcess->setToolTip(m_current->AccessError());
     FillHeapList();
     FillModuleList();
     PaintBox->update();
@@ -432,8 +435,12 @@ void TFormOpenProcess::ParseCustomRange()
 int TFormOpenProcess::CheckOptions()
 {
     if (!m_current || m_current->GetHeapCount() == 0) {
-        ShowError(QStringLiteral("The process '") + (m_current ? m_current->Name() : QString()) +
-                  QStringLiteral("' could not be read."));
+        QString text = QStringLiteral("The process '") + (m_current ? m_current->Name() : QString()) +
+                       QStringLiteral("' could not be read.");
+        // Which rule refused it and what the user can do about it.
+        if (m_current && !m_current->AccessError().isEmpty())
+            text += QLatin1Char('\n') + m_current->AccessError();
+        ShowError(text);
         return -1;
     }
     if (CheckCustomRange->isChecked()) {
@@ -504,6 +511,12 @@ void TFormOpenProcess::OpenSelected()
     else
         ClearStatusMessage();
     accept();
+}
+
+QString GetProcessTitle(const RProcess *process)
+{
+    return QStringLiteral("Process: ") + process->Name() + QStringLiteral(" (") +
+           QString::number(process->Id()) + QLatin1Char(')');
 }
 
 RProcess *TFormOpenProcess::TakeResultProcess()

@@ -129,3 +129,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_help = nullptr;
 };
+
+// "Process: " + name + " (" + id + ")": the title and name of the document.
+QString GetProcessTitle(const RProcess *process);
+

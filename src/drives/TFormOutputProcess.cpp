@@ -2,7 +2,10 @@
 
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
+#include "base/streams/RColor.h"
+#include "base/text/RTypedValue.h"
 #include "document/RFile.h"
+#include "document/RProcess.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
@@ -12,13 +15,17 @@
 #include "widgets/RSplitter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,9 +37,19 @@ const char *const kProcessHeaders[7] = {"Heap Address", "Heap Size", "Local Star
 
 // ---- model
 
+const RProcess *RProcessTableModel::CurrentProcess()
+{
+    TFormEdit *page = RPageHost::Get()->CurrentPage();
+    RFile *file = page ? page->GetFile() : nullptr;
+    return file ? file->Process() : nullptr;
+}
+
 int RProcessTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 1;
+    if (parent.isValid())
+        return 0;
+    const RProcess *p = CurrentProcess();
+    return p && p->GetHeapCount() > 0 ? p->GetHeapCount() : 1;
 }
 
 int RProcessTableModel::columnCount(const QModelIndex &parent) const
@@ -40,11 +57,56 @@ int RProcessTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : 7;
 }
 
+// A number of the numeric columns as its display format says: 1 decimal,
+// else hex with the settings' marker and letter case.
+static QString ProcessNumberText(Rint64 value, int format, bool address)
+{
+    if (format == 1)
+        return QString::number(qulonglong(value));
+    const int style = gConfig ? gConfig->HexDisplayFormat : 0;
+    if (address)
+        return RProcess::FormatHeapAddress(value, style);
+    QString text = QString::number(qulonglong(value), 16);
+    text = gConfig && gConfig->LowercaseHex ? text.toLower() : text.toUpper();
+    return AddHexMarkerString(text, style);
+}
+
 QVariant RProcessTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role == Qt::DisplayRole && index.isValid() && RPageHost::Get()->CurrentPage())
-        return QString(QLatin1String(""));
-    return QVariant();
+    if (!index.isValid() || !RPageHost::Get()->CurrentPage())
+        return QVariant();
+    const RProcess *p = CurrentProcess();
+    if (!p || index.row() >= p->GetHeapCount()) {
+        if (role == Qt::DisplayRole)
+            return QString(QLatin1String(""));
+        return QVariant();
+    }
+    const RProcessHeap &h = p->GetHeap(index.row());
+    if (role == Qt::ForegroundRole && !h.IsReadable())
+        return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    if (role == Qt::TextAlignmentRole && index.column() < 3)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const int32_t *formats = TFormOutputProcess::State().formats;
+    switch (index.column()) {
+    case 0:
+        return ProcessNumberText(h.start, formats[0], true);
+    case 1:
+        return ProcessNumberText(h.size, formats[1], false);
+    case 2:
+        // Unreadable heaps have no place in the document.
+        return h.IsReadable() ? ProcessNumberText(h.localStart, formats[2], false)
+                              : QStringLiteral("-");
+    case 3:
+        return RProcess::GetHeapAccessText(h);
+    case 4:
+        return RProcess::GetHeapStateText(h);
+    case 5:
+        return RProcess::GetHeapTypeText(h);
+    default:
+        return p->GetHeapModuleName(h);
+    }
 }
 
 QVariant RProcessTableModel::headerData(int section, Qt::Orientation, int role) const
@@ -149,6 +211,16 @@ TFormOutputProcess::TFormOutputProcess(QWidget *parent) : QWidget(parent)
     GridProcess->setItemDelegate(new RProcessItemDelegate(GridProcess, &s.selectBy));
     connect(GridProcess->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { PaintBoxProcess->update(); });
+    // Enter or a double click on a readable heap takes the caret there.
+    connect(GridProcess, &QAbstractItemView::activated, this, [](const QModelIndex &index) {
+        TFormEdit *page = RPageHost::Get()->CurrentPage();
+        const RProcess *p = RProcessTableModel::CurrentProcess();
+        if (!page || !p || index.row() >= p->GetHeapCount())
+            return;
+        const RProcessHeap &h = p->GetHeap(index.row());
+        if (h.IsReadable())
+            page->SetCursorPosition(h.localStart, RNavReason::Goto);
+    });
     connect(GridProcess, &RTableView::OnFocusIn, this, [this] { PaintBoxProcess->update(); });
     connect(GridProcess->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             &TFormOutputProcess::On_Header_customContextMenuRequested);
@@ -164,7 +236,13 @@ void TFormOutputProcess::On_GridProcess_Refresh()
 {
     Model->Reset();
     PaintBoxProcess->update();
-    LabelProcess->clear();
+    const RProcess *p = RProcessTableModel::CurrentProcess();
+    if (!p) {
+        LabelProcess->clear();
+        return;
+    }
+    LabelProcess->setText(QString::number(p->GetHeapCount()) + QStringLiteral(" heaps"));
+    FollowCursor();
 }
 
 void TFormOutputProcess::RefreshIfVisible()
@@ -175,7 +253,22 @@ void TFormOutputProcess::RefreshIfVisible()
 
 void TFormOutputProcess::FollowCursor()
 {
-    // Nothing follows the caret while no document reads a process.
+    TFormEdit *page = RPageHost::Get()->CurrentPage();
+    const RProcess *p = RProcessTableModel::CurrentProcess();
+    if (!page || !p || !isVisible() || p->GetHeapCount() == 0)
+        return;
+    const int row = p->FindHeapByLocalAddress(page->GetCursorPosition());
+    if (row < 0 || row >= Model->rowCount())
+        return;
+    const QModelIndex current = GridProcess->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const QModelIndex index = Model->index(row, current.isValid() ? current.column() : 0);
+    GridProcess->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    GridProcess->scrollTo(index);
+    LabelProcess->setText(QStringLiteral("Heap ") + QString::number(row + 1) +
+                          QStringLiteral(" of ") + QString::number(p->GetHeapCount()));
 }
 
 void TFormOutputProcess::ApplyLayout()
@@ -289,8 +382,40 @@ void TFormOutputProcess::on_PaintBoxProcess_paint(QWidget *box, QPainter *painte
     if (W < 9 || H < 9)
         return;
     const RTheme &theme = RTheme::Current();
-    DrawBox(*painter, 4, 4, W - 2, H - 2, theme.GetColorValue(108), theme.GetColorValue(107),
-            false);
+    const RProcess *p = RProcessTableModel::CurrentProcess();
+    if (!p || p->ReadableSize() <= 0) {
+        DrawBox(*painter, 4, 4, W - 2, H - 2, theme.GetColorValue(108), theme.GetColorValue(107),
+                false);
+        return;
+    }
+    // The document's heaps top to bottom by size, the current row's heap
+    // marked as the Open Process dialog marks a selected one.
+    DrawBox(*painter, 4, 4, W - 2, H - 2, theme.GetColorValue(98), theme.GetColorValue(97), false);
+    const uint64_t total = uint64_t(p->ReadableSize());
+    const uint64_t span = uint64_t(H - 8);
+    const int selected = GridProcess->currentIndex().isValid() ? GridProcess->currentIndex().row()
+                                                               : -1;
+    uint64_t top = 0;
+    for (int i = 0; i < p->GetHeapCount(); ++i) {
+        const RProcessHeap &h = p->GetHeap(i);
+        if (!h.IsReadable())
+            continue;
+        const uint64_t y = (uint64_t(h.localStart) + uint64_t(h.size)) * span / total;
+        if (top > y && i != selected)
+            continue;
+        const QRect bar(5, int(top) + 5, W - 8, int(std::max<uint64_t>(y, top) - top) + 1);
+        if (i == selected) {
+            painter->setPen(ColorToQColor(theme.GetColorValue(104)));
+            painter->setBrush(ColorToQColor(theme.GetColorValue(103)));
+            painter->drawRect(bar.adjusted(-1, -1, -1, -1));
+            painter->setBrush(Qt::NoBrush);
+        } else {
+            painter->fillRect(bar, ColorToQColor(theme.GetColorValue(h.IsWriteable() ? 102 : 101)));
+            painter->setPen(QColor(0x40, 0x40, 0x40));
+            painter->drawLine(bar.left(), bar.bottom(), bar.right(), bar.bottom());
+        }
+        top = y + 1;
+    }
 }
 
 void TFormOutputProcess::on_GridProcess_customContextMenuRequested(const QPoint &pos)

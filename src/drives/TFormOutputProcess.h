@@ -1,8 +1,7 @@
 #pragma once
-// The Process panel: a graph and a table of a process document's heaps.
-// No document reads a process on this platform, so the table shows one row
-// of empty cells while a page is current and the graph is the empty graph;
-// the panel keeps its layout, formats and selection settings all the same.
+// The Process panel: a graph and a table of the current process document's
+// heaps; the row of the heap under the caret is current. For any other
+// document the table shows one row of empty cells and the graph is empty.
 #include "widgets/RTableView.h"
 
 #include <QAbstractTableModel>
@@ -29,6 +28,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void Reset();
+    // The process of the current page's document, null for other documents.
+    static const class RProcess *CurrentProcess();
 };
 
 // The focus frame shows only while the table selects by cells.

@@ -1,5 +1,7 @@
 #include "drives/TFormProperties.h"
 
+#include "document/RProcess.h"
+
 #include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "document/RFile.h"
@@ -582,6 +584,31 @@ TFormPropertiesProcess::TFormPropertiesProcess(QWidget *parent, Qt::WindowFlags 
     QMetaObject::connectSlotsByName(this);
 }
 
-void TFormPropertiesProcess::FillProperties()
+void TFormPropertiesProcess::FillProperties(RFile *file)
 {
+    const RProcess *p = file ? file->Process() : nullptr;
+    if (!p)
+        return;
+    EditProcessName->setText(p->Name() + QStringLiteral(" (") + QString::number(p->Id()) +
+                             QLatin1Char(')'));
+    EditHeaps->setText(QString::number(p->GetHeapCount()));
+    EditModules->setText(QString::number(p->GetModuleCount()));
+    Rint64 unallocated = 0, noAccess = 0, readOnly = 0, readWrite = 0;
+    for (int i = 0; i < p->GetHeapCount(); ++i) {
+        const RProcessHeap &h = p->GetHeap(i);
+        if (h.flags & HeapFree)
+            unallocated += h.size;
+        else if (!h.IsReadable())
+            noAccess += h.size;
+        else if (h.IsWriteable())
+            readWrite += h.size;
+        else
+            readOnly += h.size;
+    }
+    auto bytes = [](Rint64 n) { return RFile::FormatNumberText(n) + QStringLiteral(" bytes"); };
+    EditUnallocatedBytes->setText(bytes(unallocated));
+    EditNoAccessBytes->setText(bytes(noAccess));
+    EditReadOnlyBytes->setText(bytes(readOnly));
+    EditReadWriteBytes->setText(bytes(readWrite));
+    EditTotalProcess->setText(bytes(p->ReadableSize()));
 }

@@ -146,9 +146,9 @@ class TFormPropertiesProcess : public RPropertiesDialog
 public:
     explicit TFormPropertiesProcess(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
-    // Process memory cannot be read on this platform: the fields keep their
-    // placeholders.
-    void FillProperties();
+    // The name, counts and byte sums of the document's process; nothing
+    // for another document.
+    void FillProperties(RFile *file);
 
     QLabel *EditProcessName = nullptr;
     QLabel *EditHeaps = nullptr;

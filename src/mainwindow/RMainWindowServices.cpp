@@ -441,6 +441,11 @@ public:
         if (TFormOrvoEd *w = WindowFor(page))
             w->InspectorFollowPage(page);
     }
+    void CaretMoved(TFormEdit *page) override
+    {
+        if (TFormOrvoEd *w = WindowFor(page))
+            w->ProcessPanelFollowCursor();
+    }
     void RefreshInspector(TFormEdit *page) override
     {
         if (TFormOrvoEd *w = WindowFor(page))
@@ -794,7 +799,7 @@ public:
         SwitchToPage(compile, page, result);
         return result;
     }
-    int OpenProcess(RCompile *compile, const QString &name, int id, int,
+    int OpenProcess(RCompile *compile, const QString &name, int id, int writeableOnly,
                     bool showError) override
     {
         TFormEdit *page = nullptr;
@@ -802,7 +807,8 @@ public:
         OnGuiThread([&] {
             if (gMainWindow)
                 result = gMainWindow->OpenProcess(true, name, id, QString(), false, true, false,
-                                                  -1, -1, -1, -1, showError, &page);
+                                                  -1, -1, -1, -1, showError, &page,
+                                                  writeableOnly ? 1 : 0);
         });
         SwitchToPage(compile, page, result);
         return result;

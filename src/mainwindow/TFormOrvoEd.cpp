@@ -384,7 +384,6 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
     SetStatusMinimumWidths();
 
     // What this platform does not offer.
-    HideAction(ActionFileOpenProcess);
     HideAction(ActionFileEmailFile);
 
     ActionEditClipboardWindows->setText(QStringLiteral("&System Clipboard"));

@@ -294,7 +294,7 @@ public:
     int OpenProcess(bool activate, const QString &processName, int processId,
                     const QString &fullText, bool readOnly, bool runTemplate, bool runScript,
                     int window, int tabGroup, int duplicateMode, int revertMode, bool reportErrors,
-                    TFormEdit **pageOut);
+                    TFormEdit **pageOut, int writeableOnly = -1);
     int FindOpenFileIndex(const QString &name, int fileKind) const;
     RFile *FindOpenFile(const QString &name, int fileKind) const;
     int ShowRecoveryDialog(RList *list);
@@ -2020,6 +2020,7 @@ public:
     class TFormOpenProcess *OpenProcessDialog();
     QWidget *CreateProcessPanel(QDockWidget *dock);
     void ProcessPanelPageEntered();
+    void ProcessPanelFollowCursor();
     // Runs the Open Process dialog's modal loop in place of exec() (tests).
     static inline int (*ExecOpenProcessHook)(QDialog *dialog) = nullptr;
 public slots:

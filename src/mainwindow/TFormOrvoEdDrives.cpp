@@ -90,7 +90,7 @@ void TFormOrvoEd::ShowPropertiesDialog(TFormEdit *page)
         static_cast<TFormPropertiesPhysical *>(dialog)->FillProperties(file);
         break;
     default:
-        static_cast<TFormPropertiesProcess *>(dialog)->FillProperties();
+        static_cast<TFormPropertiesProcess *>(dialog)->FillProperties(file);
         break;
     }
     if (ExecPropertiesHook)
@@ -128,12 +128,12 @@ void TFormOrvoEd::RunOpenProcessCommand()
     dialog->CaptureState();
     if (result == QDialog::Accepted) {
         if (RProcess *process = dialog->TakeResultProcess()) {
-            // No document type reads another process's memory on this
-            // platform, so a chosen process cannot become a page.
-            TFormOrvoEd::ReportError(QStringLiteral("Could not load process ") +
-                                     process->Name() + QStringLiteral(" (") +
-                                     QString::number(process->Id()) + QStringLiteral(")."));
-            delete process;
+            if (m_processPanel)
+                m_processPanel->Refresh();
+            QString title = GetProcessTitle(process);
+            if (OpenFile(true, title, nullptr, TFormOpenProcess::State().readOnly != 0, 0, true,
+                         true, process) >= 0)
+                return;
         }
     }
     FocusCurrentFile(true);
@@ -160,4 +160,10 @@ void TFormOrvoEd::ProcessPanelPageEntered()
 {
     if (m_processPanel)
         m_processPanel->RefreshIfVisible();
+}
+
+void TFormOrvoEd::ProcessPanelFollowCursor()
+{
+    if (m_processPanel)
+        m_processPanel->FollowCursor();
 }

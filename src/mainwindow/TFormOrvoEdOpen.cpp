@@ -12,7 +12,11 @@
 #include "config/RConfigFolders.h"
 #include "config/RTemplateEntry.h"
 #include "document/RFile.h"
+#include "document/RFileProcess.h"
 #include "document/RFileUnix.h"
+#include "document/RProcess.h"
+#include "drives/TFormOpenProcess.h"
+#include "drives/TFormOutputProcess.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
@@ -24,6 +28,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -126,8 +131,9 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
                           int shortcutMode, TFormEdit **pageOut, bool fromCommandLine,
                           bool addToRecent, bool append)
 {
-    Q_UNUSED(process);
     const QString given = name;
+    // Owned here until a document takes it: every way out frees it.
+    std::unique_ptr<RProcess> ownedProcess(process);
     if (pageOut)
         *pageOut = nullptr;
     readOnly = readOnly || (gConfig && gConfig->ForceReadOnly);
@@ -228,7 +234,12 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
             FocusCurrentFile(true);
         return 200;
     }
-    RFile *doc = NewFileObject(RFile::KindDocument, GetDeviceTypeFromName(name));
+    RFile *doc = NewFileObject(RFile::KindDocument,
+                               process ? int(RFile::DeviceProcess) : GetDeviceTypeFromName(name));
+    // The document keeps the process for its life.
+    if (auto *memory = dynamic_cast<RFileProcess *>(doc))
+        memory->SetProcess(ownedProcess.release());
+    process = doc ? doc->Process() : nullptr;
     if (!doc) {
         TFormOrvoEd::ReportError(QStringLiteral("This operation is not currently supported on your "
                                                 "platform."));
@@ -243,7 +254,7 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
         return -1;
     };
     if (!withUuid) {
-        const bool openable = IsOpenableNode(name);
+        const bool openable = process || IsOpenableNode(name);
         if (openable && doc->Open(name, readOnly) == 0) {
             opened = true;
         } else if (openable && fromCommandLine && !QFile::exists(name)) {
@@ -304,6 +315,8 @@ int TFormOrvoEd::OpenFile(bool activate, QString &name, RList *recoveryList, boo
     TFormEdit *page = CreateFileEditor(doc, activate, kind, false, window, tabGroup, append);
     if (pageOut)
         *pageOut = page;
+    if (page && process)
+        page->SetProcessAddressMap(process);
     RememberFocusWidget();
     // A recovery file left for this document restores it, or is offered.
     if (m_recovery) {
@@ -383,17 +396,9 @@ int TFormOrvoEd::ResolveShortcutFile(int mode, QString &name, QString &alternati
 int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int processId,
                              const QString &fullText, bool readOnly, bool runTemplate,
                              bool runScript, int window, int tabGroup, int duplicateMode,
-                             int revertMode, bool reportErrors, TFormEdit **pageOut)
+                             int revertMode, bool reportErrors, TFormEdit **pageOut,
+                             int writeableOnly)
 {
-    Q_UNUSED(activate);
-    Q_UNUSED(readOnly);
-    Q_UNUSED(runTemplate);
-    Q_UNUSED(runScript);
-    Q_UNUSED(window);
-    Q_UNUSED(tabGroup);
-    Q_UNUSED(duplicateMode);
-    Q_UNUSED(revertMode);
-    Q_UNUSED(reportErrors);
     if (pageOut)
         *pageOut = nullptr;
     // The process name and id, from the name shown in the tab if given.
@@ -412,18 +417,48 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
             }
         }
     }
+    auto report = [&](const QString &text) {
+        if (reportErrors)
+            TFormOrvoEd::ReportError(text);
+    };
     if (pname.isEmpty() && pid < 0) {
-        TFormOrvoEd::ReportError(QStringLiteral("Could not open process."));
+        report(QStringLiteral("Could not open process."));
         return -1;
     }
-    // This platform lists no process (EnumerateProcesses) and no
-    // document type reads another process's memory, so every lookup ends in
-    // the message below.
     QString what = pname.isEmpty() ? QString::number(pid) : pname;
     if (!pname.isEmpty() && pid >= 0)
         what += QStringLiteral(" (") + QString::number(pid) + QLatin1Char(')');
-    TFormOrvoEd::ReportError(QStringLiteral("Could not load process ") + what + QLatin1Char('.'));
-    return -1;
+    // By id first, then by name; only the one found is kept.
+    RList *list = EnumerateProcesses();
+    RProcess *found = pid >= 0 ? FindProcessById(list, pid) : nullptr;
+    if (!found && !pname.isEmpty())
+        found = FindProcessByName(list, pname);
+    RProcess *process = found ? new RProcess(found->Name(), found->Id()) : nullptr;
+    FreeProcessList(list);
+    if (!process) {
+        report(QStringLiteral("Could not load process ") + what + QLatin1Char('.'));
+        return -1;
+    }
+    process->Load();
+    if (writeableOnly < 0)
+        writeableOnly = TFormOpenProcess::State().writeableOnly == 1 ? 1 : 0;
+    process->SelectAccess(writeableOnly ? 7 : 1);
+    if (process->ReadableSize() == 0) {
+        QString text = QStringLiteral("Could not read data from process ") + process->Name() +
+                       QStringLiteral(" (") + QString::number(process->Id()) +
+                       QStringLiteral(").");
+        // Which rule refused it and what to do, when the system refused.
+        if (!process->AccessError().isEmpty())
+            text += QLatin1Char('\n') + process->AccessError();
+        report(text);
+        delete process;
+        return -1;
+    }
+    if (m_processPanel)
+        m_processPanel->Refresh();
+    QString title = GetProcessTitle(process);
+    return OpenFile(activate, title, nullptr, readOnly, 0, runTemplate, runScript, process, window,
+                    tabGroup, duplicateMode, revertMode, reportErrors, -1, pageOut);
 }
 
 int TFormOrvoEd::FindOpenFileIndex(const QString &name, int fileKind) const

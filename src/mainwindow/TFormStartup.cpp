@@ -511,7 +511,7 @@ TFormWelcome::TFormWelcome(QWidget *parent) : QDialog(parent)
         grid->setSpacing(12);
         const char *const tiles[][2] = {
             {"Hex and Text", "Edit bytes and text side by side, in files of any size, on raw "
-                             "drives and in process memory."},
+                             "drives and in the memory of processes you may trace."},
             {"Binary Templates", "Map the bytes of a file onto structures you can read and edit "
                                  "as a tree of variables."},
             {"Scripts", "Automate editing with scripts written in a C-like language."},

@@ -86,6 +86,8 @@ public:
     virtual void RefreshBookmarksIfVisible(TFormEdit *) { Record("RefreshBookmarksIfVisible"); }
     // The caret moved (the inspector follows) or the bytes changed.
     virtual void UpdateInspector(TFormEdit *) { Record("UpdateInspector"); }
+    // The caret of the current page moved (the Process panel follows).
+    virtual void CaretMoved(TFormEdit *) { Record("CaretMoved"); }
     virtual void RefreshInspector(TFormEdit *) { Record("RefreshInspector"); }
     // The selection or a clipboard changed.
     virtual void UpdateEditActions(TFormEdit *) { Record("UpdateEditActions"); }

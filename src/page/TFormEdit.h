@@ -267,6 +267,9 @@ public:
     double GetTextLeftEdge() const;
     double GetCharPixelWidth() const;
     RAddressMap *GetAddressMap() const;
+    // A process document shows process addresses: one pair per readable
+    // region (its document position, its address); null empties the map.
+    void SetProcessAddressMap(const class RProcess *process);
     int GetRecoveryState() const;
     // Where find as you type searches from; it moves with its byte.
     Rint64 GetSearchOrigin() const;

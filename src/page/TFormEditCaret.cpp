@@ -227,6 +227,7 @@ void TFormEdit::EditorCursorMove()
     RPageHost *host = RPageHost::Get();
     host->UpdateStatusPosition(this);
     host->UpdateInspector(this);
+    host->CaretMoved(this);
     MoveFloatingBookmarksToCaret();
 }
 

@@ -4,7 +4,9 @@
 
 #include "config/RFileInterface.h"
 #include "document/RFile.h"
+#include "document/RAddressMap.h"
 #include "document/RLineIndex.h"
+#include "document/RProcess.h"
 #include "document/RTextConvert.h"
 #include "editor/REditOrvo.h"
 #include "editor/RScrollAreaOrvo.h"
@@ -275,6 +277,26 @@ void TFormEdit::DeleteLineIndex()
     BindBreakpointLines(nullptr);
     lineIndex.reset();
     UpdateViewState();
+}
+
+void TFormEdit::SetProcessAddressMap(const RProcess *process)
+{
+    if (!m_file)
+        return;
+    RAddressMap *map = nullptr;
+    if (process) {
+        map = new RAddressMap;
+        // Unreadable regions have no place in the document; their local
+        // start of 0 would break the map's order.
+        for (int i = 0; i < process->GetHeapCount(); ++i) {
+            const RProcessHeap &h = process->GetHeap(i);
+            if (h.IsReadable() && h.size > 0)
+                map->Add(h.localStart, h.start);
+        }
+    }
+    m_file->ReplaceAddressMap(map);
+    for (REditOrvo *v : {SplitView(), MainView()})
+        v->SetAddressMap(m_file->AddressMap(), 1);
 }
 
 Rint64 TFormEdit::GetStartingAddress() const

@@ -17,13 +17,15 @@ std::vector<RProcessHeap> ThreeHeaps()
 
 struct ProcessPlatformGuard
 {
-    ~ProcessPlatformGuard() { SetProcessPlatform(RProcessPlatform()); }
+    ~ProcessPlatformGuard() { SetProcessPlatform(SystemProcessPlatform()); }
 };
 
 } // namespace
 
-TEST(ProcessModel, ThisPlatformListsAndReadsNothing)
+TEST(ProcessModel, AnEmptyPlatformHalfListsAndReadsNothing)
 {
+    ProcessPlatformGuard guard;
+    SetProcessPlatform(RProcessPlatform());
     RList *list = EnumerateProcesses();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Count, 0);

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        SetProcessPlatform(RProcessPlatform());
+        SetProcessPlatform(SystemProcessPlatform());
         TFormOpenProcess::State() = saved;
         MainWindowTest::TearDown();
     }
@@ -70,6 +70,7 @@ protected:
 
 TEST_F(OpenProcessTest, NoProcessesLeavesTheStoredBlockAlone)
 {
+    SetProcessPlatform(RProcessPlatform());
     TFormOpenProcess::State().startText = QStringLiteral("kept");
     const ROpenProcessState before = TFormOpenProcess::State();
     w->ActionFileOpenProcess->trigger();

@@ -266,10 +266,10 @@ TEST_F(PropertiesTest, DiskNumbersAndANameWithoutRecord)
     EXPECT_TRUE(d->EditBytesPerSectorPhysical->text().isEmpty());
 }
 
-TEST_F(PropertiesTest, TheProcessDialogKeepsItsPlaceholders)
+TEST_F(PropertiesTest, TheProcessDialogKeepsItsPlaceholdersWithoutAProcess)
 {
     TFormPropertiesProcess d;
-    d.FillProperties();
+    d.FillProperties(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Process Properties"));
     for (QLabel *l : {d.EditProcessName, d.EditHeaps, d.EditModules, d.EditUnallocatedBytes,
                       d.EditNoAccessBytes, d.EditReadOnlyBytes, d.EditReadWriteBytes,

@@ -129,8 +129,8 @@ TEST_F(CommandLineTest, OptionsReachTheirOwners)
     EXPECT_EQ(gCurrentEditor->GetFileName(), out);
     EXPECT_FALSE(gCurrentFile->IsModified());
 
-    EXPECT_EQ(Arg(QStringLiteral("-process:1")), -1);
-    EXPECT_TRUE(errors.contains(QStringLiteral("Could not load process 1.")));
+    EXPECT_EQ(Arg(QStringLiteral("-process:2147483000")), -1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Could not load process 2147483000.")));
 
     EXPECT_EQ(Arg(QStringLiteral("-close")), 0);
     EXPECT_EQ(PageCount(), 0);

@@ -83,8 +83,9 @@ TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)
 
     EXPECT_TRUE(w->MenuView->title().endsWith(QChar(0x200C)));
     EXPECT_EQ(w->ActionEditClipboardWindows->text(), QStringLiteral("&System Clipboard"));
-    for (QAction *hidden : {w->ActionFileEmailFile, w->ActionFileOpenProcess,
-                            w->ActionEditInsertSymbol, w->ActionViewGotoDefinition}) {
+    EXPECT_TRUE(w->ActionFileOpenProcess->isVisible());
+    for (QAction *hidden :
+         {w->ActionFileEmailFile, w->ActionEditInsertSymbol, w->ActionViewGotoDefinition}) {
         EXPECT_FALSE(hidden->isVisible());
         EXPECT_EQ(hidden->statusTip(), QStringLiteral("1"));
     }

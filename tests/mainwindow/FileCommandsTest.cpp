@@ -1,5 +1,6 @@
 // File menu commands: Save Selection, Rename File, Delete File, E-mail and
 // the mailer hand-over, and the stand-ins that stay disabled or cancel.
+#include "document/RProcess.h"
 #include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
@@ -299,14 +300,15 @@ TEST_F(FileCommandsTest, TheMailerGetsAnArgumentList)
     EXPECT_EQ(RPlatform::SendMailWithAttachment(subject, attachment), 1);
 }
 
-// Open Process finds no process on this platform, says so and changes
-// nothing.
-TEST_F(FileCommandsTest, OpenProcessFindsNothingHere)
+// Open Process with no process listed says so and changes nothing.
+TEST_F(FileCommandsTest, OpenProcessWithNoProcessListedSaysSo)
 {
     const QString path = MakeFile(QStringLiteral("p.bin"), "data");
     TFormEdit *page = Open(path);
     ASSERT_TRUE(page);
+    SetProcessPlatform(RProcessPlatform());
     w->on_ActionFileOpenProcess_triggered();
+    SetProcessPlatform(SystemProcessPlatform());
     EXPECT_EQ(errors, QStringList{QStringLiteral("No processes could be located.")});
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(gCurrentEditor, page);

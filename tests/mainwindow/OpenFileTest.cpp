@@ -180,10 +180,12 @@ TEST_F(MainWindowTest, TruncatedLinkWarnsAndOpensItself)
 TEST_F(MainWindowTest, ProcessesAndSpecialFilesFailWithoutBlocking)
 {
     int r = 0;
-    EXPECT_EQ(Open(QStringLiteral("Process: x (12)"), &r), nullptr);
+    // No process of that id or name runs.
+    EXPECT_EQ(Open(QStringLiteral("Process: no_such_process_zz (2147483000)"), &r), nullptr);
     EXPECT_EQ(r, -1);
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.last(), QStringLiteral("Could not load process x (12)."));
+    EXPECT_EQ(errors.last(),
+              QStringLiteral("Could not load process no_such_process_zz (2147483000)."));
     EXPECT_EQ(Open(QStringLiteral("Process: "), &r), nullptr);
     EXPECT_EQ(errors.last(), QStringLiteral("Could not open process."));
     // A FIFO, a folder and a socket get the open error at once.
@@ -226,7 +228,7 @@ TEST_F(MainWindowTest, OpenDialogOpensEveryChoiceAndMakesTheLastCurrent)
 }
 
 // A script's drive opens as a page of the window and becomes the script's
-// document; a process cannot be opened and the window says so.
+// document; a process that does not run is not opened and the window says so.
 TEST_F(MainWindowTest, AScriptOpensDrivesAsPagesAndIsToldProcessesFail)
 {
     TFormEdit *first = Open(MakeFile(QStringLiteral("first.bin"), QByteArray("abc")));
@@ -238,7 +240,7 @@ TEST_F(MainWindowTest, AScriptOpensDrivesAsPagesAndIsToldProcessesFail)
         MakeFile(QStringLiteral("drive.1sc"),
                  QByteArray("int r = OpenPhysicalDrive(0);\n"
                             "Printf(\"drive %d %d %c\\n\", r, IsPhysicalDrive(), ReadByte(5));\n"
-                            "Printf(\"process %d\\n\", OpenProcessByName(\"x\"));\n"));
+                            "Printf(\"process %d\\n\", OpenProcessByName(\"no_such_zz\"));\n"));
     ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
     RDrives::ClearFileDisks();
@@ -247,5 +249,5 @@ TEST_F(MainWindowTest, AScriptOpensDrivesAsPagesAndIsToldProcessesFail)
     EXPECT_TRUE(output.contains(QStringLiteral("drive 0 1 D"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("process -1"))) << output.toStdString();
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.last(), QStringLiteral("Could not load process x."));
+    EXPECT_EQ(errors.last(), QStringLiteral("Could not load process no_such_zz."));
 }

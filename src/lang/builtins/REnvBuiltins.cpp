@@ -9,6 +9,7 @@
 #include "base/files/RSystemUtils.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
+#include "document/RProcess.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
@@ -353,57 +354,66 @@ RValue GetTemplateFileNameW(RCompile *c, RNode *call, RList *args)
     return Wide(TemplatePath(c, call, args));
 }
 
-// ---- process heaps: no document shows process memory on this system
+// ---- process heaps of a process document (defaults for any other)
 
-void HeapCheck(RCompile *c, RNode *call, RList *args, int code)
+// The process of the run's document after the argument and document checks.
+const RProcess *HeapCheck(RCompile *c, RNode *call, RList *args, int code)
 {
     if (code < 0)
         c->CheckArgs(call, args, nullptr, 0);
     else
         c->CheckArgs(call, args, nullptr, 1, code);
     c->RequireFile(call);
+    return c->File ? c->File->Process() : nullptr;
+}
+
+const RProcessHeap *HeapArg(const RProcess *p, RList *args)
+{
+    const int i = Arg(args, 0)->Int;
+    return p && i >= 0 && i < p->GetHeapCount() ? &p->GetHeap(i) : nullptr;
 }
 
 RValue ProcessGetNumHeaps(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, -1);
-    return RValue::MakeInt(0);
+    const RProcess *p = HeapCheck(c, call, args, -1);
+    return RValue::MakeInt(p ? p->GetHeapCount() : 0);
 }
 
 RValue ProcessGetHeapStartAddress(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT);
-    return RValue::MakeInt64(-1);
+    const RProcessHeap *h = HeapArg(HeapCheck(c, call, args, RV_INT), args);
+    return RValue::MakeInt64(h ? h->start : -1);
 }
 
 RValue ProcessGetHeapSize(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT);
-    return RValue::MakeInt(-1);
+    const RProcessHeap *h = HeapArg(HeapCheck(c, call, args, RV_INT), args);
+    return RValue::MakeInt(h ? int32_t(h->size) : -1);
 }
 
 RValue ProcessGetHeapLocalAddress(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT);
-    return RValue::MakeInt64(-1);
+    const RProcessHeap *h = HeapArg(HeapCheck(c, call, args, RV_INT), args);
+    return RValue::MakeInt64(h ? h->localStart : -1);
 }
 
 RValue ProcessGetHeapModule(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT);
-    return Wide(QString());
+    const RProcess *p = HeapCheck(c, call, args, RV_INT);
+    const RProcessHeap *h = HeapArg(p, args);
+    return Wide(h ? p->GetHeapModuleName(*h) : QString());
 }
 
 RValue ProcessHeapToLocalAddress(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT64);
-    return RValue::MakeInt64(-1);
+    const RProcess *p = HeapCheck(c, call, args, RV_INT64);
+    return RValue::MakeInt64(p ? p->HeapToLocalAddress(Arg(args, 0)->Int64) : -1);
 }
 
 RValue ProcessLocalToHeapAddress(RCompile *c, RNode *call, RList *args)
 {
-    HeapCheck(c, call, args, RV_INT64);
-    return RValue::MakeInt64(-1);
+    const RProcess *p = HeapCheck(c, call, args, RV_INT64);
+    return RValue::MakeInt64(p ? p->LocalToHeapAddress(Arg(args, 0)->Int64) : -1);
 }
 
 } // namespace statebuiltins_env

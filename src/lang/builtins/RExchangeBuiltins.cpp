@@ -332,8 +332,8 @@ RValue BuiltinOpenPhysicalDrive(RCompile *c, RNode *call, RList *args)
         c, FormatPhysicalDriveName(QString::number(Arg(args, 0)->Int))));
 }
 
-// The process list is empty on this platform: opening a process fails (the
-// window says so) and the program is left without a current document.
+// A process that is not found or cannot be read opens nothing (the window
+// says why) and leaves the program without a current document.
 void CheckOpenProcess(RCompile *c, RNode *call, RList *args, int nameCode)
 {
     c->RequireScript(call);

@@ -1,0 +1,130 @@
+// A running process's memory as a document: read through the document,
+// written only on save, size fixed, and a process that ends while open.
+#include "DocTestUtil.h"
+#include "HeadlessRecorder.h"
+#include "MemChild.h"
+
+#include "document/RFileProcess.h"
+#include "document/RProcess.h"
+#include "document/RUndoLog.h"
+
+using namespace doctest;
+
+namespace {
+
+// The child's buffer opened as a document, every readable heap included.
+std::unique_ptr<RFileProcess> OpenChild(const MemChild &child, RProcess **process = nullptr)
+{
+    auto *p = new RProcess(MemChild::Name(), child.pid);
+    p->Load();
+    EXPECT_TRUE(p->AccessError().isEmpty()) << p->AccessError().toStdString();
+    EXPECT_EQ(p->SelectAccess(1), 0);
+    std::unique_ptr<RFileProcess> doc(
+        static_cast<RFileProcess *>(NewFileObject(RFile::KindDocument, RFile::DeviceProcess)));
+    doc->SetProcess(p);
+    EXPECT_EQ(doc->Open(QStringLiteral("Process: orvo_memchild (%1)").arg(child.pid), false), 0);
+    if (process)
+        *process = p;
+    return doc;
+}
+
+} // namespace
+
+TEST(RFileProcess, TheBufferReadsThroughTheDocument)
+{
+    SwapGuard swap;
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    EXPECT_EQ(doc->Process(), p);
+    EXPECT_EQ(doc->DeviceType(), RFile::DeviceProcess);
+    EXPECT_EQ(doc->Size(), p->ReadableSize());
+
+    // The heap that holds the buffer: readable, writeable, private.
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address));
+    ASSERT_GE(local, 0);
+    const RProcessHeap &heap = p->GetHeap(p->FindHeapByLocalAddress(local));
+    EXPECT_EQ(heap.flags, HeapRead | HeapWrite | HeapCommitted | HeapPrivate);
+    EXPECT_EQ(RProcess::GetHeapAccessText(heap), QStringLiteral("Read/Write"));
+    EXPECT_EQ(RProcess::GetHeapTypeText(heap), QStringLiteral("Private"));
+
+    QByteArray marker(child.marker.size(), '\0');
+    ASSERT_EQ(doc->ReadBytes(local + 0x100, marker.size(), marker.data()), marker.size());
+    EXPECT_EQ(marker, child.marker);
+    // The whole buffer, across the document's pieces.
+    std::vector<uint8_t> all(size_t(child.size));
+    ASSERT_EQ(doc->ReadBytes(local, child.size, all.data(), true), child.size);
+    for (quint64 i : {quint64(0), quint64(0x99), quint64(child.size - 1)})
+        EXPECT_EQ(all[size_t(i)], MemChild::Pattern(i)) << i;
+
+    // The size is the process's: nothing is inserted or deleted.
+    uint8_t x = 1;
+    EXPECT_FALSE(doc->CanInsertBytes(0));
+    EXPECT_LT(doc->InsertBytes(local, 1, &x, -1, RFile::UndoSingle), 1);
+    EXPECT_LT(doc->DeleteBytes(local, 1, RFile::UndoSingle), 1);
+    EXPECT_EQ(doc->Size(), p->ReadableSize());
+}
+
+TEST(RFileProcess, AnEditReachesTheProcessOnlyOnSaveAndUndoes)
+{
+    SwapGuard swap;
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    doc->EnsureUndoLog();
+    const quint64 at = 0x4321;
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address + at));
+    ASSERT_GE(local, 0);
+    const uint8_t x = 0x5A;
+    ASSERT_EQ(doc->OverwriteBytes(local, 1, &x, -1, RFile::UndoSingle), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(child.Peek(at), MemChild::Pattern(at)); // not yet
+    ASSERT_EQ(doc->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_EQ(child.Peek(at), 0x5A);
+    EXPECT_EQ(child.Peek(at + 1), MemChild::Pattern(at + 1));
+
+    doc->UndoLog()->Undo();
+    uint8_t back = 0;
+    ASSERT_EQ(doc->ReadBytes(local, 1, &back), 1);
+    EXPECT_EQ(back, MemChild::Pattern(at));
+    ASSERT_EQ(doc->SaveInPlace(QString(), nullptr), 0);
+    EXPECT_EQ(child.Peek(at), MemChild::Pattern(at));
+}
+
+TEST(RFileProcess, AProcessThatEndsWhileOpenSaysSoOnceAndShowsNoZeros)
+{
+    SwapGuard swap;
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address));
+    orvotest::Recorder()->ClearRecord();
+    child.End();
+    EXPECT_FALSE(doc->IsOpen());
+    std::vector<uint8_t> bytes(4096, 0xEE);
+    // Nothing was read: the call fails instead of handing out zeros.
+    EXPECT_EQ(doc->ReadBytes(local + 8192, 4096, bytes.data()), 0);
+    EXPECT_EQ(doc->ReadBytes(local + 16384, 4096, bytes.data(), true), 0);
+    const QString expected = QStringLiteral("Error: Could not read data from process orvo_memchild (") +
+                             QString::number(child.pid) +
+                             QStringLiteral(").\nThe process has ended.");
+    const QList<RRecordedBox> boxes = orvotest::Recorder()->Boxes();
+    ASSERT_EQ(boxes.size(), 1); // once, however many reads fail
+    EXPECT_EQ(boxes[0].Text, expected);
+    // An edit that needs bytes it cannot read is refused.
+    const uint8_t x = 1;
+    ASSERT_EQ(doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
+}
+
+TEST(RFileProcess, WithoutAReadableProcessNothingOpens)
+{
+    RFileProcess bare(RFile::KindDocument);
+    EXPECT_NE(bare.Open(QStringLiteral("Process: x (1)"), false), 0);
+    auto *p = new RProcess(QStringLiteral("x"), 1);
+    p->SetContents({{0x1000, 0x1000, HeapGuarded | HeapCommitted}}, {});
+    bare.SetProcess(p);
+    EXPECT_NE(bare.Open(QStringLiteral("Process: x (1)"), false), 0);
+}

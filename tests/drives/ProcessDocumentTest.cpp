@@ -1,0 +1,170 @@
+// A real process opened through the window: File > Open Process, the page
+// at process addresses, the Process panel following the caret, and the
+// refusals said once with their rule.
+#include "../mainwindow/FileTestSupport.h"
+#include "../mainwindow/MainWindowTestSupport.h"
+
+#include "MemChild.h"
+#include "config/RStateBlocks.h"
+#include "document/RFile.h"
+#include "document/RProcess.h"
+#include "drives/TFormOpenProcess.h"
+#include "drives/TFormOutputProcess.h"
+#include "drives/TFormProperties.h"
+#include "page/TFormEdit.h"
+#include "platform/RProcessMemory.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <cerrno>
+
+using namespace mwtest;
+
+namespace {
+
+class ProcessDocumentTest : public MainWindowTest
+{
+protected:
+    ROpenProcessState saved;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        saved = TFormOpenProcess::State();
+        TFormOpenProcess::State() = ROpenProcessState();
+        SetProcessPlatform(SystemProcessPlatform());
+    }
+    void TearDown() override
+    {
+        TFormOrvoEd::ExecOpenProcessHook = nullptr;
+        RProcessMemory::ResetCalls();
+        TFormOpenProcess::State() = saved;
+        MainWindowTest::TearDown();
+    }
+    static QTreeWidgetItem *Row(QTreeWidget *tree, const QString &name, int pid)
+    {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->text(0) == name && item->text(1) == QString::number(pid))
+                return item;
+        }
+        return nullptr;
+    }
+    // Picks the child in the dialog and presses Open.
+    static void PickChild(int pid)
+    {
+        static int wanted;
+        wanted = pid;
+        TFormOrvoEd::ExecOpenProcessHook = [](QDialog *dialog) {
+            auto *d = static_cast<TFormOpenProcess *>(dialog);
+            QTreeWidgetItem *row = Row(d->TreeProcesses, MemChild::Name(), wanted);
+            if (!row)
+                return int(QDialog::Rejected);
+            d->TreeProcesses->setCurrentItem(row);
+            d->OpenSelected();
+            return d->result();
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(ProcessDocumentTest, OpenProcessShowsTheChildAtItsAddresses)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
+    TFormOpenProcess::State().writeableOnly = 0;
+    PickChild(child.pid);
+    ASSERT_TRUE(w->ActionFileOpenProcess->isVisible());
+    w->ActionFileOpenProcess->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_NE(page, nullptr);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->DeviceType(), RFile::DeviceProcess);
+    EXPECT_EQ(doc->Name(),
+              QStringLiteral("Process: orvo_memchild (") + QString::number(child.pid) + ')');
+    const RProcess *p = doc->Process();
+    ASSERT_NE(p, nullptr);
+    // The page shows process addresses: the buffer's first byte is at its
+    // own address.
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address));
+    ASSERT_GE(local, 0);
+    EXPECT_EQ(page->PositionToAddress(local), Rint64(child.address));
+    QByteArray marker(child.marker.size(), '\0');
+    ASSERT_EQ(doc->ReadBytes(local + 0x100, marker.size(), marker.data()), marker.size());
+    EXPECT_EQ(marker, child.marker);
+
+    // The Process panel lists the heaps and follows the caret.
+    w->On_ShowOutput(6);
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Model->rowCount(), p->GetHeapCount());
+    const int heap = p->FindHeapByLocalAddress(local + 0x100);
+    page->SetCursorPosition(local + 0x100, RNavReason::Goto);
+    EXPECT_EQ(panel->GridProcess->currentIndex().row(), heap);
+    const QModelIndex flags = panel->Model->index(heap, 3);
+    EXPECT_EQ(flags.data().toString(), QStringLiteral("Read/Write"));
+    EXPECT_EQ(panel->Model->index(heap, 5).data().toString(), QStringLiteral("Private"));
+    EXPECT_EQ(panel->Model->index(heap, 0).data().toString(),
+              RProcess::FormatHeapAddress(p->GetHeap(heap).start, config.HexDisplayFormat));
+    // Another heap: the row follows.
+    const int first = p->FindHeapByLocalAddress(0);
+    page->SetCursorPosition(0, RNavReason::Goto);
+    EXPECT_EQ(panel->GridProcess->currentIndex().row(), first);
+
+    TFormPropertiesProcess props;
+    props.FillProperties(doc);
+    EXPECT_EQ(props.EditHeaps->text(), QString::number(p->GetHeapCount()));
+    EXPECT_TRUE(props.EditProcessName->text().startsWith(MemChild::Name()));
+}
+
+TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcessMemory::Calls calls;
+    calls.readv = [](pid_t, const iovec *, unsigned long, const iovec *, unsigned long,
+                     unsigned long) -> ssize_t {
+        errno = EPERM;
+        return -1;
+    };
+    calls.ptraceScope = [] { return 2; };
+    calls.privileged = [] { return false; };
+    RProcessMemory::SetCalls(calls);
+    const QString rule = QStringLiteral(
+        "Yama's ptrace_scope (/proc/sys/kernel/yama/ptrace_scope) is 2: only root or a holder of "
+        "CAP_SYS_PTRACE may read another process's memory. Run the editor as root, or lower the "
+        "setting with \"sudo sysctl kernel.yama.ptrace_scope=0\".");
+
+    // The dialog: the row says it could not be read, Open says why.
+    TFormOpenProcess d(nullptr, Qt::Dialog);
+    ASSERT_EQ(d.FillProcessList(), 0);
+    QTreeWidgetItem *row = Row(d.TreeProcesses, MemChild::Name(), child.pid);
+    ASSERT_NE(row, nullptr);
+    d.TreeProcesses->setCurrentItem(row);
+    EXPECT_EQ(d.LabelProcess->text(), QStringLiteral("orvo_memchild: (Could not read process)"));
+    EXPECT_EQ(d.TreeHeaps->topLevelItemCount(), 0); // nothing half-read
+    SetNoWarningsMode(false);
+    QString box;
+    AnswerNextBox(QStringLiteral("&OK"), &box);
+    d.OpenSelected();
+    SetNoWarningsMode(true);
+    EXPECT_EQ(box, QStringLiteral("Error: The process 'orvo_memchild' could not be read.\n") + rule);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+
+    // The command line and the scripts' path: one error, no page.
+    errors.clear();
+    TFormEdit *page = nullptr;
+    EXPECT_LT(w->OpenProcess(true, QString(), child.pid, QString(), false, true, false, -1, -1, -1,
+                             -1, true, &page),
+              0);
+    EXPECT_EQ(page, nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Could not read data from process orvo_memchild (") +
+                             QString::number(child.pid) + QStringLiteral(").\n") + rule);
+}

@@ -1,0 +1,71 @@
+// A process for the process-memory tests to open: it holds a buffer of known
+// bytes (a marker, then a pattern), says where it lies, and answers "peek
+// OFFSET" on its input with the byte there, so that a test sees what a
+// write through the editor changed. It ends when its input closes.
+//
+// With "--probe PID" it instead gives up root for an unprivileged user and
+// tries to read PID's memory, printing the refusal and its explanation: a
+// real refusal for a test that runs as root.
+#include "platform/RProcessMemory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <grp.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+// As tests/common/MemChild.h knows it.
+static const char kMarker[] = "ORVO-MEMCHILD-MARKER-5Q7Z";
+
+static int Probe(int pid)
+{
+    // nobody
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        std::printf("SETUID-FAILED %s\n", std::strerror(errno));
+        return 2;
+    }
+    const RProcessMemory::Snapshot snap = RProcessMemory::ReadSnapshot(pid);
+    std::printf("ERROR %d\n%s\n", snap.error, RProcessMemory::Explain(pid, snap.error).c_str());
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    size_t size = 1 << 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--probe" && i + 1 < argc)
+            return Probe(std::atoi(argv[i + 1]));
+        if (a == "--size" && i + 1 < argc)
+            size = size_t(std::strtoull(argv[++i], nullptr, 0));
+    }
+    // Between two inaccessible pages, so that the buffer is a region of its
+    // own, never merged with a neighbour.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    size = (size + page - 1) / page * page;
+    void *area = ::mmap(nullptr, size + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return 1;
+    auto *buffer = static_cast<unsigned char *>(area) + page;
+    if (::mprotect(buffer, size, PROT_READ | PROT_WRITE) != 0)
+        return 1;
+    for (size_t i = 0; i < size; ++i)
+        buffer[i] = static_cast<unsigned char>(i * 7 + 3);
+    std::memcpy(buffer + 0x100, kMarker, sizeof kMarker - 1);
+    // The marker is not printed: the output buffer would hold a second copy.
+    std::printf("READY pid=%d addr=%llx size=%zu\n", int(::getpid()),
+                (unsigned long long)(uintptr_t)buffer, size);
+    std::fflush(stdout);
+    char line[128];
+    while (std::fgets(line, sizeof line, stdin)) {
+        unsigned long long offset = 0;
+        if (std::sscanf(line, "peek %llx", &offset) == 1 && offset < size) {
+            std::printf("%02x\n", buffer[offset]);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
