@@ -138,6 +138,22 @@ TEST(CommandLineBatch, EachScriptStartsThePagesPositionsAtZero)
     EXPECT_TRUE(r.out.contains(QStringLiteral("page0 0"))) << out.toStdString();
 }
 
+// A 16-bit unit the ANSI set cannot hold becomes byte 0, one it holds its
+// byte there.
+TEST(CommandLineBatch, ConversionToAsciiGivesZeroForAnUnmappableUnit)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("conv.1sc"),
+            "uchar u[6] = {0x41, 0x01, 0xAC, 0x20, 0x41, 0x00};\n"
+            "char a[3];\n"
+            "ConvertUNICODEToASCII(3, u, a);\n"
+            "Printf(\"bytes %d %d %d\\n\", (uchar)a[0], (uchar)a[1], (uchar)a[2]);\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:conv.1sc"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("bytes 0 128 65"))) << r.out.join('|').toStdString();
+}
+
 TEST(CommandLineBatch, AnErrorAfterAnOpenOutputLineGoesToStandardErrorAlone)
 {
     ORVO_REQUIRE_PROGRAM();

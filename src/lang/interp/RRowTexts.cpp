@@ -5,6 +5,7 @@
 #include "base/text/RFormat.h"
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
+#include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RNavReason.h"
 #include "document/RTextConvert.h"
@@ -210,10 +211,14 @@ int RowCharSet(const RVariable *v, int charSet)
     return charSet == CHARSET_UNICODE ? CHARSET_ANSI : charSet;
 }
 
+// Without any character set of the settings (an engine run without them)
+// bytes stand for the first 256 code points.
 QString DecodeRowText(const char *bytes, int length, int charSet)
 {
     if (charSet == CHARSET_UTF8)
         return QString::fromUtf8(bytes, length);
+    if (!GetCharSet(charSet))
+        return QString::fromLatin1(bytes, length);
     return CharsetBytesToString(bytes, charSet, length, 0);
 }
 
@@ -221,6 +226,8 @@ QByteArray EncodeRowText(const QString &text, int charSet)
 {
     if (charSet == CHARSET_UTF8)
         return text.toUtf8();
+    if (!GetCharSet(charSet))
+        return text.toLatin1();
     int length = 0;
     std::unique_ptr<uint8_t[]> bytes(StringToCharsetBytes(text, charSet, 0, &length, false));
     return QByteArray(reinterpret_cast<const char *>(bytes.get()), length);
