@@ -4,6 +4,7 @@
 #include "base/containers/RList.h"
 #include "base/containers/RRangeList.h"
 #include "base/text/RFormat.h"
+#include "base/text/RIdBytes.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -287,26 +288,11 @@ QByteArray RChecksum::BigEndianBytesToDecimal(const uint8_t *bytes, int count)
 
 QByteArray RChecksum::ParseHexBytes(const char *text)
 {
-    QByteArray out;
-    int high = -1;
-    for (const char *p = text; *p; ++p) {
-        const char c = *p;
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else
-            continue; // separators
-        if (high < 0) {
-            high = v;
-        } else {
-            out.append(char((high << 4) | v));
-            high = -1;
-        }
-    }
+    // The program's one reader of hex byte text: a lone digit between
+    // separators is no byte.
+    const int length = int(strlen(text));
+    QByteArray out(length / 2, '\0');
+    out.resize(::ParseHexBytes(text, reinterpret_cast<uint8_t *>(out.data()), length));
     return out;
 }
 

@@ -70,7 +70,8 @@ public:
     static const char *AlgorithmName(int algorithm);
     // Bytes read as one big-endian unsigned number, in base 10 ("0" for zero).
     static QByteArray BigEndianBytesToDecimal(const uint8_t *bytes, int count);
-    // Pairs of hexadecimal digits to bytes, skipping spaces and commas.
+    // Hexadecimal byte text to bytes, read as the find and checksum boxes
+    // read it.
     static QByteArray ParseHexBytes(const char *text);
 };
 

@@ -563,10 +563,10 @@ void RFile::SelectInViews(Rint64 start, Rint64 length)
     RFileForEachPage(m_pages, [&](RDocumentView *v) { v->SetSelection(start, length); });
 }
 
-void RFile::MoveCursorInViews(Rint64 position)
+void RFile::MoveCursorInViews(Rint64 position, bool history)
 {
-    RFileForEachPage(m_pages,
-                     [&](RDocumentView *v) { v->SetCursorPosition(position, RNavReason::Mouse); });
+    const RNavReason reason = history ? RNavReason::Mouse : RNavReason::PageDown;
+    RFileForEachPage(m_pages, [&](RDocumentView *v) { v->SetCursorPosition(position, reason); });
 }
 
 void RFile::SuspendViewInvalidation(bool suspend)

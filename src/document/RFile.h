@@ -193,9 +193,9 @@ public:
     void NotifyViewsLocked(RChangeKind changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
     void SelectInViews(Rint64 start, Rint64 length);
-    // Undo and redo place the caret; the history files the jump as a
-    // mouse jump.
-    void MoveCursorInViews(Rint64 position);
+    // Undo and redo place the caret (history set): the history files the
+    // jump as a mouse jump; without it as a page move.
+    void MoveCursorInViews(Rint64 position, bool history);
     void SuspendViewInvalidation(bool suspend);
     void FlushViewInvalidation();
 

@@ -923,7 +923,8 @@ RList *EnumerateLogicalDrives(bool askSizes)
 
 LogicalDriveInfo *FindLogicalDrive(const QString &mountPoint)
 {
-    RList *list = RDriveLogicalList(&mountPoint);
+    // No mount point named: the first file system.
+    RList *list = RDriveLogicalList(mountPoint.isEmpty() ? nullptr : &mountPoint);
     LogicalDriveInfo *info =
         list->Count > 0 ? static_cast<LogicalDriveInfo *>(list->Items[0]) : nullptr;
     delete list;

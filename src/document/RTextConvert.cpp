@@ -74,9 +74,13 @@ int CharsetUnicodeToByte(int setId, uint16_t unit)
     RCharSet *cs = GetCharSet(setId);
     if (!cs)
         return 256;
+    // A character the set cannot hold gives no byte, not the codec's '?'.
     QChar c(unit);
-    QByteArray b = cs->FromUnicode(0, &c, 1);
-    return b.isEmpty() ? 256 : int(int8_t(b[0]));
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    QByteArray b = cs->FromUnicode(0, &c, 1, &state);
+    if (b.isEmpty() || state.invalidChars > 0 || b[0] == 0)
+        return 256;
+    return int(int8_t(b[0]));
 }
 
 void EncodeCharUnit(uint8_t ch, uint8_t *out, int *length, int setId, int bigEndian)

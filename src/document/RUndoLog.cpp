@@ -660,7 +660,7 @@ void RUndoLog::ApplyRunsRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastO
         if (lastOfStep) {
             // Where the step began: the first run on undo, the last on redo.
             const Rint64 p = undo ? pos.front() : pos.back();
-            doc->MoveCursorInViews(n == 1 ? p : p + n);
+            doc->MoveCursorInViews(n == 1 ? p : p + n, true);
             if (n > 1)
                 doc->SelectInViews(p, n);
         }
@@ -697,7 +697,7 @@ void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfSte
             singleByteRange();
         }
         if (lastOfStep) {
-            doc->MoveCursorInViews(p + n);
+            doc->MoveCursorInViews(p + n, true);
             doc->SelectInViews(p, n);
         }
         break;
@@ -705,7 +705,7 @@ void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfSte
         doc->DeleteBytes(p, n, RFile::UndoNone, true);
         RChangedRanges::ShiftForDelete(changed, p, n);
         if (lastOfStep) {
-            doc->MoveCursorInViews(p);
+            doc->MoveCursorInViews(p, true);
             doc->SelectInViews(p, 0);
         }
         break;
@@ -722,7 +722,7 @@ void RUndoLog::ApplyRecord(RUndoRecord *r, RFile *doc, bool undo, bool lastOfSte
             singleByteRange();
         }
         if (lastOfStep) {
-            doc->MoveCursorInViews(n == 1 ? p : p + n);
+            doc->MoveCursorInViews(n == 1 ? p : p + n, true);
             if (n > 1)
                 doc->SelectInViews(p, n);
         }

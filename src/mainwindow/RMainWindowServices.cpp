@@ -653,6 +653,7 @@ public:
     {
         pages.ReportScriptModifications(page);
     }
+    void ResetSavedPosition(TFormEdit *page) override { pages.ResetSavedPosition(page); }
     // The position a run left a page at when another became current: the
     // page keeps it, whichever built-in made the other current.
     Rint64 SavedPosition(TFormEdit *page) override { return page ? page->GetScriptPos() : 0; }

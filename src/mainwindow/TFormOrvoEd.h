@@ -1027,6 +1027,9 @@ public:
     // Wakes a paused program with a step mode (RDebugState); the panels let
     // go of it first. False when nothing was paused.
     bool ResumeDebugger(int stepMode);
+    // After the paused program's open source was edited: its breakpoints
+    // are switched off and the user is told why.
+    void DisableBreakpointsOfEditedSource(RCompile *program);
     // The paused program, or null.
     RCompile *PausedProgram() const;
     // The breakpoint list of a page's file (made on request), bound to the

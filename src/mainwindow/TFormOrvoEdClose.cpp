@@ -36,7 +36,9 @@ int AskSaveChanges(const QString &text, bool offerKeep, int *checked)
     if (TFormOrvoEd::QuestionHook)
         return TFormOrvoEd::QuestionHook(text, offerKeep ? checked : nullptr);
     if (offerKeep && !IsNoWarningsMode()) {
-        int state = 0;
+        // While the box is ticked only "Keep For Later" (button 2) answers:
+        // the remembered choice must be the one taken.
+        int state = -2;
         const int r =
             ShowAskMessage(4, text, QStringLiteral("Always Keep for Later"), &state,
                            QStringLiteral("&Save"), 5, QStringLiteral("&Keep For Later"), 0,

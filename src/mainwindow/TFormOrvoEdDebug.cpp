@@ -132,7 +132,9 @@ bool TFormOrvoEd::ResumeDebugger(int stepMode)
     // The waiting worker goes on with the breakpoints as they are now: a run
     // started with debugging off has none yet, and with debugging switched
     // off it stops at none.
-    if (RCompile *program = PausedProgram())
+    RCompile *program = PausedProgram();
+    DisableBreakpointsOfEditedSource(program);
+    if (program)
         program->ApplyBreakpoints(IsDebugMode() ? m_breakpoints : nullptr);
     m_debugState->SetStepMode(stepMode);
     ::ShowStatusMessage(QStringLiteral("Continuing..."));

@@ -114,10 +114,11 @@ int TFormOrvoEd::ImportHexFile(const QString &fileName, int format, bool report,
         delete doc;
         return result;
     }
-    // A bad record of a checksummed format means the bytes cannot be trusted:
-    // the line is named and no page opens.
+    // A line of a record format that is no record leaves its bytes unknown:
+    // the line is named and no page opens. A wrong checksum still carries
+    // its data, which opens with the warning below.
     const bool records = format == IMPORT_INTEL || format == IMPORT_MOTOROLA;
-    if (records && result > 0 && result <= 20000000) {
+    if (records && result > 0 && result <= 10000000) {
         if (report)
             ReportError(ImportLineProblem(result, ExtractFileName(fileName)));
         delete doc;

@@ -11,6 +11,7 @@
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
 #include "document/RFile.h"
+#include "document/RUndoLog.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
@@ -279,6 +280,8 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         if (page && page != sourcePage)
             sourcePage->SetFileBarRunOnFile(page->GetFileName(), true, page);
         sourcePage->SetUndoMark();
+        // The run takes the text as it is now: its breakpoints hold again.
+        sourcePage->SetBreakpointsDisabled(false);
     }
     // The page is linked to its source; a template runs with its permissions, from the page's
     // offset when none is given.
@@ -504,6 +507,21 @@ void TFormOrvoEd::On_ExecuteFinished()
     RefreshRunActions();
 }
 
+void TFormOrvoEd::DisableBreakpointsOfEditedSource(RCompile *program)
+{
+    // The program runs the source as it was when the run started: once the
+    // text changed, its breakpoints name lines the program no longer has.
+    const RunEntry *entry = program ? FindRunEntry(program) : nullptr;
+    TFormEdit *source = entry ? entry->sourcePage.data() : nullptr;
+    RFile *document = source ? source->GetFile() : nullptr;
+    if (!document || !document->UndoLog() || !document->UndoLog()->IsChangedSinceMark() ||
+        source->AreBreakpointsDisabled())
+        return;
+    source->SetBreakpointsDisabled(true);
+    ::ShowWarning(QStringLiteral(
+        "Source has been modified. Debug line numbers may not match. Breakpoints disabled."));
+}
+
 // ---- The end of a run
 
 void TFormOrvoEd::ShowRunFailed(int kind)
@@ -569,12 +587,14 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
             }
             QueueVariablesRefresh(page && page->templateResults == program ? page : nullptr);
         } else {
-            // A script's page becomes current unless the run failed.
+            // A script's page becomes current unless an error line of the
+            // run took the focus to the error.
             RebuildShownRows(program, true);
             for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
                 if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
                     open->ReportScriptModifications(-1);
-            if (!failed) {
+            TFormOutput *output = OutputPanel();
+            if (!(output && output->ErrorLineShown())) {
                 if (!page) {
                     if (sourcePage)
                         SetCurrentFile(sourcePage, false);

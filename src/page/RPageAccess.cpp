@@ -72,6 +72,12 @@ RPageViewState RPageStateAccess::ViewState(TFormEdit *page)
     return page ? page->GetViewState() : RPageViewState();
 }
 
+void RPageAccess::ResetSavedPosition(TFormEdit *page)
+{
+    if (page)
+        page->SetScriptPos(0);
+}
+
 void RPageAccess::RememberUndoState(TFormEdit *page)
 {
     if (page)

@@ -15,6 +15,7 @@ public:
     QList<TFormEdit *> OpenPages() override;
     void RememberUndoState(TFormEdit *page) override;
     void ReportScriptModifications(TFormEdit *page) override;
+    void ResetSavedPosition(TFormEdit *page) override;
 };
 
 // The page side of the state built-ins: documents and names of pages, the

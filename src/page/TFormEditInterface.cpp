@@ -227,9 +227,11 @@ void TFormEdit::ApplyInterfaceToView(REditOrvo *view, RRuler *ruler, RMiniMap *m
     }
     if (m_file)
         view->SetAddressMap(m_file->AddressMap(), 0);
-    if (bytesPerRowOverride < 0 && hex) {
+    // The interface keeps what the view made of its values. A text view lays
+    // out no byte rows: its count is no setting of a text interface.
+    if (bytesPerRowOverride < 0) {
         fi->groupSize = view->groupSize;
-        if (fi->bytesPerLine != 0 && fi->bytesPerLine != view->bytesPerLine)
+        if (hex && fi->bytesPerLine != 0 && fi->bytesPerLine != view->bytesPerLine)
             fi->bytesPerLine = view->bytesPerLine;
     }
     view->SetGroupInByteOrder(fi->swapHexBytes);

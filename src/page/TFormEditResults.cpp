@@ -263,7 +263,7 @@ void TFormEdit::EditorTemplateHint(Rint64 pos, int, QString &hint)
         text += RRowTexts::GetRowName(templateResults, &path.rows, i, false, this);
         const QString value = RRowTexts::GetRowValue(templateResults, &path.rows, i,
                                                      valueFormat < 0 ? 2 : valueFormat & 0x7fff,
-                                                     m_file);
+                                                     m_file, GetCharSetIndex());
         if (!value.isEmpty())
             text += QStringLiteral(" = ") + value;
     }

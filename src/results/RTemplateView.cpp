@@ -339,7 +339,8 @@ QString RTemplateView::GetCellText(int column, int row)
         return name;
     }
     case 1: {
-        const QString value = RRowTexts::GetRowValue(results, rows, row, format, document);
+        const QString value = RRowTexts::GetRowValue(results, rows, row, format, document,
+                                                     page ? page->GetCharSetIndex() : CHARSET_ANSI);
         FlushPageRepaint();
         return value;
     }
@@ -415,7 +416,9 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
         result = true;
     } else if (column == 1 && results) {
         RList *rows = GetRows();
-        const int r = rows ? RRowTexts::SetRowValue(results, rows, row, text, document) : -90;
+        const int r = rows ? RRowTexts::SetRowValue(results, rows, row, text, document, page,
+                                                    page ? page->GetCharSetIndex() : CHARSET_ANSI)
+                           : -90;
         if (r == 0) {
             if (Host())
                 Host()->ShowStatusMessage(QStringLiteral("Edited template variable."));
@@ -451,9 +454,7 @@ void RTemplateView::ToggleRow(int row, int how, int column)
     if (expand == (state == 1))
         return;
     if (expand) {
-        const RVariableRow *r = rows->At<RVariableRow>(row);
-        const Rint64 elements =
-            r->IsGroup() ? r->GroupCount : (r->ElementIndex < 0 ? r->Variable->ArrayCount : 0);
+        const Rint64 elements = RRowTexts::GetRowArrayCountForWarning(rows, row);
         if (elements > kExpandWarningCount && gConfig && gConfig->ShowWarnings &&
             gConfig->IsWarningEnabled(kExpandWarningBit)) {
             // No find worker waits on the results while the question is open.

@@ -215,7 +215,8 @@ QString RTemplateView::FindCellText(RList *rows, int column, int row)
         return name;
     }
     case 1:
-        return RRowTexts::GetRowValue(results, rows, row, Format(1), document);
+        return RRowTexts::GetRowValue(results, rows, row, Format(1), document,
+                                      page ? page->GetCharSetIndex() : CHARSET_ANSI);
     case 6:
         return RRowTexts::GetRowComment(results, rows, row);
     default:

@@ -380,6 +380,7 @@ void TFormOutput::BeginRun()
     // What an earlier run printed stays: it is written, not dropped.
     DrainQueue();
     m_outputWritten = 0;
+    m_errorLineShown = 0;
 }
 
 void TFormOutput::SetRunFile(const QString &fileName, int isScript)
@@ -430,6 +431,7 @@ void TFormOutput::On_ShowErrorLine(int isInclude, int isScript, const QString &f
     if (TFormEdit *page = RPageHost::Get()->FindEditorForFile(fileName)) {
         host->MakeCurrent(page);
         page->GotoLine(line, column, false, RNavReason::Plain);
+        m_errorLineShown = 1;
         if (focus)
             host->FocusPage(page);
         if (!offerDebug || !gConfig)
@@ -474,6 +476,7 @@ void TFormOutput::On_ShowErrorLine(int isInclude, int isScript, const QString &f
     if (!loaded)
         return;
     loaded->GotoLine(line, column, false, RNavReason::Plain);
+    m_errorLineShown = 1;
     // The page that ran the file stays its target. It may have gone while
     // the file was loading: look it up again.
     if (ranHere && before != loaded && RPageHost::Get()->OpenPages().contains(before))

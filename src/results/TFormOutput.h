@@ -82,6 +82,9 @@ public:
     void SetRunFile(const QString &fileName, int isScript);
     QString RunFileName() const { return m_runFileName; }
     int RunFileIsScript() const { return m_runFileIsScript; }
+    // Whether an error line of the run moved a page to the error; the main
+    // window then leaves the focus there.
+    int ErrorLineShown() const { return m_errorLineShown; }
     // Pieces of output taken so far, waiting ones included; the main
     // window compares it before and after a run to see whether it printed.
     qint64 LoggedCount() const;
@@ -165,6 +168,7 @@ private:
     int m_outputWritten = 0;
     QString m_runFileName;
     int m_runFileIsScript = 0;
+    int m_errorLineShown = 0;
     int m_autoShowSuppressed = 0;
 
     // Output of any thread waiting for the GUI thread ("pending text").

@@ -629,3 +629,23 @@ TEST_F(ChecksumFixture, AllAlgorithmsInOnePassEqualSingleRuns)
         EXPECT_STREQ(one.GetResult(0)->hexText[0], ResultOf(all, alg)->hexText[0]) << alg;
     }
 }
+
+// The checksum functions read result text as every hex box of the program
+// does: a lone digit between separators is no byte, a marker is no digit.
+TEST(ChecksumLanguage, HexTextReadsAsTheFindBoxReadsIt)
+{
+    const struct
+    {
+        const char *text;
+        QByteArray bytes;
+    } cases[] = {
+        {"4 1", QByteArray()},
+        {"0x41", QByteArray("\x41")},
+        {"41h", QByteArray("\x41")},
+        {"\\x41", QByteArray("\x41")},
+        {"ABC", QByteArray("\xAB")},
+        {"1A2B 3C4D", QByteArray("\x1A\x2B\x3C\x4D")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RChecksum::ParseHexBytes(c.text), c.bytes) << c.text;
+}

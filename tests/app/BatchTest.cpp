@@ -114,6 +114,46 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
 }
 
+// Each script of the command line starts the pages' parked positions
+// afresh: what one script left on another page is not where the next one
+// reads.
+TEST(CommandLineBatch, EachScriptStartsThePagesPositionsAtZero)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("a.bin"), QByteArray(32, 'a'));
+    d.Write(QStringLiteral("b.bin"), QByteArray(32, 'b'));
+    d.Write(QStringLiteral("pos1.1sc"), "int here = GetFileNum();\n"
+                                        "FileSelect(0); FSeek(7); Printf(\"moved %d\\n\", FTell());\n"
+                                        "FileSelect(here == 0 ? 1 : here);\n");
+    d.Write(QStringLiteral("pos2.1sc"), "Printf(\"on %d\\n\", GetFileNum());\n"
+                                        "FileSelect(0); Printf(\"page0 %d\\n\", FTell());\n");
+    const auto r = RunBatch(d, {QStringLiteral("a.bin"), QStringLiteral("b.bin"),
+                                QStringLiteral("-script:pos1.1sc"), QStringLiteral("-script:pos2.1sc"),
+                                QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = r.out.join('|');
+    EXPECT_TRUE(r.out.contains(QStringLiteral("moved 7"))) << out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("on 1"))) << out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("page0 0"))) << out.toStdString();
+}
+
+// A 16-bit unit the ANSI set cannot hold becomes byte 0, one it holds its
+// byte there.
+TEST(CommandLineBatch, ConversionToAsciiGivesZeroForAnUnmappableUnit)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("conv.1sc"),
+            "uchar u[6] = {0x41, 0x01, 0xAC, 0x20, 0x41, 0x00};\n"
+            "char a[3];\n"
+            "ConvertUNICODEToASCII(3, u, a);\n"
+            "Printf(\"bytes %d %d %d\\n\", (uchar)a[0], (uchar)a[1], (uchar)a[2]);\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:conv.1sc"), QStringLiteral("-exit")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("bytes 0 128 65"))) << r.out.join('|').toStdString();
+}
+
 TEST(CommandLineBatch, AnErrorAfterAnOpenOutputLineGoesToStandardErrorAlone)
 {
     ORVO_REQUIRE_PROGRAM();

@@ -150,6 +150,11 @@ TEST(DriveList, SectorSizesComeFromSysfsWhenTheDeviceCannotTell)
     EXPECT_EQ(found->sectorSize, 4096);
     delete found;
     EXPECT_EQ(FindLogicalDrive(QStringLiteral("/mnt")), nullptr);
+    // No mount point named: the first file system.
+    found = FindLogicalDrive(QString());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(QString::fromUtf16(found->mountPoint), QStringLiteral("/mnt/d"));
+    delete found;
 }
 
 TEST(DriveList, DisksKeepTheirSysfsIndexAndSkipEmptyAndRamEntries)

@@ -185,6 +185,27 @@ TEST(RFile, EditsNotifyThePagesAndSetModified)
     doc->RemoveView(&view);
 }
 
+// Undo and redo put the caret in every view with a history entry of a
+// mouse jump; a move without history files it as a page move.
+TEST(RFile, UndoMovesTheCaretWithAHistoryEntry)
+{
+    SwapGuard swap;
+    auto doc = NewDoc();
+    RecordingView view;
+    doc->AddView(&view);
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    doc->InsertBytes(0, 4, bytes, -1, RFile::UndoSingle);
+    doc->OverwriteBytes(1, 1, bytes + 3, -1, RFile::UndoSingle);
+    view.calls.clear();
+    ASSERT_EQ(doc->UndoLog()->Undo(), 1);
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("cursor 1 %1").arg(int(RNavReason::Mouse))))
+        << view.calls.join('|').toStdString();
+    view.calls.clear();
+    doc->MoveCursorInViews(3, false);
+    EXPECT_EQ(view.calls, QStringList{QStringLiteral("cursor 3 %1").arg(int(RNavReason::PageDown))});
+    doc->RemoveView(&view);
+}
+
 TEST(RFile, OverwriteWithoutUndoLogStillMarksModified)
 {
     SwapGuard swap;

@@ -11,6 +11,12 @@
 #include "results/TFormWatches.h"
 #include "results/TFormOutput.h"
 
+#include "editor/REditOrvo.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -113,6 +119,48 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     script->SetCursorPosition(script->GetLineStart(1), RNavReason::Plain);
     w->ActionDebugBreakpoint->trigger();
     EXPECT_FALSE(script->breakpointList->HasLine(1));
+}
+
+// Typing in the source of a paused script, then stepping on: the user is
+// told that the lines may not match and the breakpoints are off until the
+// next run, which takes the edited text.
+TEST_F(DebugCommandsTest, ResumingAfterTheSourceChangedDisablesItsBreakpoints)
+{
+    OpenScript();
+    w->On_BreakpointToggle(1, 1);
+    w->On_BreakpointToggle(3, 1);
+    ASSERT_TRUE(script->breakpointList && script->breakpointList->HasLine(3));
+    w->ActionDebugContinue->trigger();
+    ASSERT_TRUE(WaitForStop(1));
+
+    REditOrvo *view = script->MainView();
+    script->SetCursorPosition(script->GetFile()->Size(), RNavReason::Plain);
+    QTest::keyClicks(view, QStringLiteral("//"));
+    ASSERT_TRUE(script->GetFile()->IsModified());
+
+    SetNoWarningsMode(false);
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    w->ActionDebugStepOver->trigger();
+    SetNoWarningsMode(true);
+    EXPECT_EQ(told, QStringLiteral("Warning: Source has been modified. Debug line numbers may not "
+                                   "match. Breakpoints disabled."));
+    EXPECT_TRUE(script->AreBreakpointsDisabled());
+    ASSERT_TRUE(WaitForStop(2)) << "the step still stops";
+    // Continue passes the breakpoint of line 4.
+    w->ActionDebugContinue->trigger();
+    WaitForEnd();
+    EXPECT_EQ(w->OutputPanel()->GetText().count(QStringLiteral("zq20")), 1);
+
+    // A new run takes the edited text: its breakpoints hold again.
+    w->ActionDebugContinue->trigger();
+    ASSERT_TRUE(WaitForStop(1));
+    EXPECT_FALSE(script->AreBreakpointsDisabled());
 }
 
 } // namespace

@@ -86,46 +86,65 @@ TEST_F(ImportHexTest, IntelHexWithAnAddressRecordStartsThereAndSaysSo)
               QStringLiteral("Imported Intel Hex: 12 [Ch] bytes (Starting address: 65536 [10000h])"));
 }
 
-// A bad record of Intel Hex or S-records names its line and opens no page
-// with bytes that cannot be trusted; looser text encodings keep the
-// document with a warning.
-TEST_F(ImportHexTest, BadRecordsNameTheLineAndOpenNothingWhileTextKeepsTheDocument)
+// File > Import of Intel Hex or S-records whose only fault is a checksum
+// opens every byte with the warning naming the line; a line that is no
+// record names its line and opens no page with bytes that cannot be
+// trusted; looser text encodings keep the document with a warning.
+TEST_F(ImportHexTest, ChecksumErrorsOpenWithAWarningWhileBadRecordsOpenNothing)
 {
     // A checksum error on line 12 is reported as line 12, not the code.
-    QByteArray hex;
-    for (int i = 0; i < 11; ++i)
+    QByteArray hex, data;
+    for (int i = 0; i < 11; ++i) {
         hex += IntelRecord(0, i * 4, QByteArray::fromHex("A1B2C3D4"));
+        data += QByteArray::fromHex("A1B2C3D4");
+    }
     hex += IntelRecord(0, 44, QByteArray::fromHex("01020304"), true);
+    data += QByteArray::fromHex("01020304");
     hex += IntelRecord(1, 0, QByteArray());
     const QString path = MakeFile(QStringLiteral("bad.hex"), hex);
+    const QString sums = MakeFile(QStringLiteral("sums.s19"), QByteArray("S00600004844521B\n"
+                                                                         "S1070000A1B2C3D40E\n"
+                                                                         "S107000401020304E0\n"
+                                                                         "S9030000FC\n"));
     // An S-record file whose third line is no record.
     const QString srec = MakeFile(QStringLiteral("bad.s19"),
                                   QByteArray("S00600004844521B\n"
                                              "S1070000A1B2C3D40E\n"
                                              "hello\n"
                                              "S9030000FC\n"));
-    const int before = PageCount();
-    const int documents = int(RFile::LiveFiles().size());
-    struct Case
+    const QString allFiles = w->GetImportFilters().split(QStringLiteral(";;")).last();
+    struct Opened
     {
         QString path;
-        int format;
-        QString error;
+        QByteArray bytes;
+        QString warning;
     };
-    const Case cases[] = {
-        {path, IMPORT_INTEL, QStringLiteral("Invalid checksum detected on line 12 of file 'bad.hex'.")},
-        {srec, IMPORT_MOTOROLA,
-         QStringLiteral("Invalid text bytes detected on line 3 of file 'bad.s19'.")},
+    const Opened opened[] = {
+        {path, data, QStringLiteral("Invalid checksum detected on line 12 of file 'bad.hex'.")},
+        {sums, QByteArray::fromHex("A1B2C3D401020304"),
+         QStringLiteral("Invalid checksum detected on line 3 of file 'sums.s19'.")},
     };
-    for (const Case &c : cases) {
+    for (const Opened &c : opened) {
         errors.clear();
-        TFormEdit *page = reinterpret_cast<TFormEdit *>(1);
-        EXPECT_GT(w->ImportHexFile(c.path, c.format, true, &page), 0) << c.error.toStdString();
-        EXPECT_EQ(page, nullptr);
-        EXPECT_EQ(errors, QStringList{c.error});
-        EXPECT_EQ(PageCount(), before);
-        EXPECT_EQ(int(RFile::LiveFiles().size()), documents);
+        const int before = PageCount();
+        fileDialogs.Pick(c.path, DialogFileFilter(allFiles));
+        w->ActionFileImportHex->trigger();
+        ASSERT_EQ(PageCount(), before + 1) << c.path.toStdString();
+        EXPECT_EQ(Bytes(gCurrentEditor->GetFile()), c.bytes) << c.path.toStdString();
+        EXPECT_TRUE(gCurrentEditor->GetFile()->IsModified());
+        EXPECT_EQ(w->GetStatusMessage(), c.warning);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     }
+
+    const int before = PageCount();
+    const int documents = int(RFile::LiveFiles().size());
+    errors.clear();
+    fileDialogs.Pick(srec, DialogFileFilter(allFiles));
+    w->ActionFileImportHex->trigger();
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Invalid text bytes detected on line 3 of file 'bad.s19'.")});
+    EXPECT_EQ(PageCount(), before);
+    EXPECT_EQ(int(RFile::LiveFiles().size()), documents);
 
     TFormEdit *page = nullptr;
     const QString text = MakeFile(QStringLiteral("odd.txt"), QByteArray("0102\nzz 03\n"));

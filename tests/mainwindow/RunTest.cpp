@@ -397,6 +397,51 @@ TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
     EXPECT_EQ(w->StatusField(0)->text(), failed);
 }
 
+// A run whose error line took the user to the error leaves the focus
+// there: a script whose nested template failed in an open page ends with
+// that page current at the error line, not with its own target.
+TEST_F(RunTest, AnErrorLineOfTheRunKeepsTheFocusAtTheError)
+{
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'x')));
+    const QString bad = MakeFile(QStringLiteral("bad.bt"), "uchar a;\nint x[2];\nx[5] = 1;\n");
+    TFormEdit *badPage = Open(bad);
+    ASSERT_TRUE(data && badPage);
+    const QString script = MakeFile(
+        QStringLiteral("nested.1sc"),
+        QStringLiteral("RunTemplate(\"%1\");\nPrintf(\"after\\n\");\n").arg(bad).toUtf8());
+    w->SetCurrentFile(data, false);
+    ASSERT_EQ(w->RunScriptOrTemplate(1, data, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("after")))
+        << w->OutputPanel()->GetText().toStdString();
+    EXPECT_EQ(w->OutputPanel()->ErrorLineShown(), 1);
+    EXPECT_EQ(gCurrentEditor, badPage);
+    EXPECT_EQ(badPage->GetLineOfAddress(badPage->GetCursorPosition()).first, 2);
+}
+
+// Options > Compiling > "Unoptimized Arrays are Collapsible" decides
+// whether an array of structures that is not optimised gets a head row.
+TEST_F(RunTest, UnoptimizedArraysCollapseOnlyWhenTheOptionSaysSo)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'x')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("arr.bt"), "struct S { uchar a; };\n"
+                                                          "S e[3] <optimize=false>;\n");
+    for (const int collapsible : {1, 0}) {
+        SCOPED_TRACE(collapsible);
+        gConfig->UnoptimizedArraysCollapsible = collapsible;
+        ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+        ASSERT_TRUE(view && view->ListCount() > 0);
+        QStringList names;
+        for (int i = 0; i < view->ListCount(); ++i)
+            names << view->GetCellText(0, i).section(QLatin1Char(' '), -1);
+        EXPECT_EQ(names.first(), collapsible ? QStringLiteral("e[3]") : QStringLiteral("e[0]"))
+            << names.join('|').toStdString();
+    }
+}
+
 TEST_F(RunTest, AScriptQueuedTwiceGetsTheAlreadyRunningWarning)
 {
     const QString script = MakeFile(QStringLiteral("s.1sc"), "Printf(\"zqran\\n\");\n");

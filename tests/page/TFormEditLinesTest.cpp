@@ -58,6 +58,22 @@ TEST(PageInterface, BytesPerRowOverrideIsPerPageAndClamped)
     EXPECT_EQ(a.page->bytesPerRowOverride, -1);
 }
 
+// Hex or text, the interface keeps the group size its view took; a text
+// interface keeps its own bytes per line, which a text view does not use.
+TEST(PageInterface, TheViewsGroupSizeGoesBackToEveryInterface)
+{
+    Environment env;
+    for (const bool text : {false, true}) {
+        auto fi = MakeInterface(text);
+        fi->bytesPerLine = 24;
+        fi->groupSize = -5; // a damaged setting the view refuses
+        Page p(edittest::MakeDoc(edittest::Counting(256)), std::move(fi), CHARSET_ANSI);
+        EXPECT_EQ(p.fi->groupSize, p.View()->groupSize) << text;
+        EXPECT_GE(p.fi->groupSize, 0) << text;
+        EXPECT_EQ(p.fi->bytesPerLine, 24) << text;
+    }
+}
+
 TEST(PageLines, GotoLineSectorAndHexRows)
 {
     Environment env;

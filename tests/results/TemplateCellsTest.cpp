@@ -361,3 +361,40 @@ TEST(TemplateCells, TheHexNotationSettingReachesTheCells)
     }
     RFormatOptions::SetSource(nullptr, nullptr);
 }
+
+// A variable with a write function takes a typed value through it: the
+// function decides the bytes.
+TEST(TemplateCells, AWriteFunctionTurnsTheTypedTextIntoTheBytes)
+{
+    ResultsPage r("void wr(int &v, string s) { v = Atoi(s) * 2; }\n"
+                  "int v <write=wr>;\n"
+                  "uchar after;\n",
+                  QByteArray(5, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    const int row = r.RowNamed(QStringLiteral("v"));
+    ASSERT_GE(row, 0);
+    EditValue(r, row, QStringLiteral("5"));
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\x0A\x00\x00\x00\x00", 5));
+    EXPECT_EQ(r.grid->GetCellText(1, row), QStringLiteral("10"));
+    // "(error)" is what a failing read shows, never a value to write.
+    EXPECT_FALSE(r.grid->SetCellText(1, row, QStringLiteral("(error)")));
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\x0A\x00\x00\x00\x00", 5));
+}
+
+// An 8-bit string reads and writes in the page's character set.
+TEST(TemplateCells, EightBitStringsFollowThePageCharacterSet)
+{
+    ResultsPage r("char s[4];\n", QByteArray("\x80\xC0Z\0", 4));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u20AC\u00C0Z"));
+    EditValue(r, 0, QString::fromUtf8("\u20AC\u00E9"));
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\x80\xE9\0\0", 4));
+
+    r.page()->SetCharSet(CHARSET_CYRILLIC);
+    r.p->doc->OverwriteBytes(0, 2, "\xC0\xFF", -1, RFile::UndoSingle);
+    EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u0410\u044F"));
+    EditValue(r, 0, QString::fromUtf8("\u0411"));
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\xC1\0\0\0", 4));
+}

@@ -169,6 +169,26 @@ TEST(TemplateView, ExpandingAboveTenMillionElementsAsksFirst)
     EXPECT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), b), 1);
 }
 
+// warn=false on the variable: its large array opens without the question.
+TEST(TemplateView, WarnFalseOpensALargeArrayWithoutAsking)
+{
+    ResultsPage r("uchar b[10000001] <warn=false>;\n", QByteArray(10000001, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    r.env.config.ShowWarnings = 1;
+    r.env.config.WarningMask = 0xFFFFFFFFu;
+    int questions = 0;
+    QTimer::singleShot(0, [&] {
+        if (TFormAsk::Shared()->isVisible()) {
+            ++questions;
+            QTest::keyClick(TFormAsk::Shared(), Qt::Key_Escape);
+        }
+    });
+    r.grid->ToggleRow(0, 1, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(RVariableRows::GetRowExpandState(r.results, r.Rows(), 0), 1);
+}
+
 TEST(TemplateView, MaximumDepthGivesAWarning)
 {
     ResultsPage r(kNested, QByteArray(8, '\x01'));

@@ -148,30 +148,18 @@ QString EnumValueText(RCompile *compile, int typeIndex, int64_t value, bool flag
                 constants.append(c);
         }
     }
+    // As the results rows show it: a value without a name has no text, and
+    // a flag set names every constant that shares a bit with it.
     if (!flags) {
         for (const RNamedConstant *c : constants)
             if (c->Value && c->Value->ToInt64() == value)
                 return QString::fromUtf8(c->Name);
-        return QString::number(value);
+        return QString();
     }
     QStringList names;
-    uint64_t left = static_cast<uint64_t>(value);
-    for (const RNamedConstant *c : constants) {
-        if (!c->Value)
-            continue;
-        uint64_t bits = c->Value->ToUInt64();
-        if (bits == 0) {
-            if (value == 0)
-                return QString::fromUtf8(c->Name);
-            continue;
-        }
-        if ((static_cast<uint64_t>(value) & bits) == bits) {
+    for (const RNamedConstant *c : constants)
+        if (c->Value && (c->Value->ToInt64() & value) != 0)
             names.append(QString::fromUtf8(c->Name));
-            left &= ~bits;
-        }
-    }
-    if (left != 0 || names.isEmpty())
-        names.append(QStringLiteral("0x") + QString::number(left, 16).toUpper());
     return names.join(QStringLiteral(" | "));
 }
 

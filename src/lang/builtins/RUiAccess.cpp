@@ -91,6 +91,10 @@ public:
     {
         RPageServices::Get()->ReportScriptModifications(page);
     }
+    void ResetSavedPosition(TFormEdit *page) override
+    {
+        RPageServices::Get()->ResetSavedPosition(page);
+    }
     bool ThemeIsDark() override { return RPageServices::Get()->ThemeIsDark(); }
     int StyleColor(int style, bool back) override
     {

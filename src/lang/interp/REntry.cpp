@@ -3,11 +3,13 @@
 #include "base/containers/RQuickList.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
+#include "config/RConfig.h"
 #include "lang/front/RParseActions.h"
 #include "lang/front/RScanner.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RNativeCall.h"
+#include "lang/interp/RPageServices.h"
 #include "lang/interp/RVariable.h"
 #include "lang/interp/RVariableRows.h"
 #include "lang/interp/RWatches.h"
@@ -30,9 +32,16 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
                       int compileType, const QStringList &arguments, Rint64 startOffset,
                       Rint64 limitSize, bool resetPositions, int blankLines)
 {
-    (void)resetPositions;
     Clear(compileType != 4);
     Reports.clear();
+    // The program numbers the pages open now; a fresh run starts each
+    // page's parked position over.
+    CollectOpenPages();
+    if (resetPositions) {
+        RPageServices *services = RPageServices::Get();
+        for (int i = 0; i < Files->Count; ++i)
+            services->ResetSavedPosition(Files->At<TFormEdit>(i));
+    }
     FileName = fileName;
     Parent = parent;
     Page = page;
@@ -78,6 +87,7 @@ int RCompile::Compile(const QString &fileName, int runMode, const QString &textP
     StartOffset = startOffset < 0 ? 0 : startOffset;
     LimitSize = limitSize < 0 ? 0 : limitSize;
     DisasmMode = 0;
+    UnoptimizedArraysCollapsible = gConfig ? gConfig->UnoptimizedArraysCollapsible : 1;
 
     int result = R_FAIL;
     bool preprocessed = false;

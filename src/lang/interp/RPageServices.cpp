@@ -34,6 +34,11 @@ void RPageServices::ReportScriptModifications(TFormEdit *)
     Asked.append(QStringLiteral("report script modifications"));
 }
 
+void RPageServices::ResetSavedPosition(TFormEdit *)
+{
+    Asked.append(QStringLiteral("reset saved position"));
+}
+
 bool RPageServices::ThemeIsDark()
 {
     return CurrentThemeColorProvider().IsDark();

@@ -34,6 +34,9 @@ public:
     // After a program changed the page's document: names the new undo steps
     // and tells the user the file was modified by the program.
     virtual void ReportScriptModifications(TFormEdit *page);
+    // Parks the page's saved script position at 0, as a compile that starts
+    // the positions afresh asks.
+    virtual void ResetSavedPosition(TFormEdit *page);
     virtual bool ThemeIsDark();
     // The current theme's colour of a style 1 to 20; -1 without a theme.
     virtual int StyleColor(int style, bool back);

@@ -5,8 +5,10 @@
 #include "base/text/RFormat.h"
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
+#include "document/RCharSet.h"
 #include "document/RFile.h"
 #include "document/RNavReason.h"
+#include "document/RTextConvert.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RPageServices.h"
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 int RRowTexts::HexStyle()
@@ -197,6 +200,41 @@ QString RRowTexts::EnumTextToNumber(RCompile *compile, const QString &text,
     return name;
 }
 
+namespace {
+
+// The set an 8-bit string of the row is read in: watch texts are UTF-8,
+// the rest follow the page (a UTF-16 page reads 8-bit strings as ANSI).
+int RowCharSet(const RVariable *v, int charSet)
+{
+    if (v->Flags & VF_TEXT_ONLY)
+        return CHARSET_UTF8;
+    return charSet == CHARSET_UNICODE ? CHARSET_ANSI : charSet;
+}
+
+// Without any character set of the settings (an engine run without them)
+// bytes stand for the first 256 code points.
+QString DecodeRowText(const char *bytes, int length, int charSet)
+{
+    if (charSet == CHARSET_UTF8)
+        return QString::fromUtf8(bytes, length);
+    if (!GetCharSet(charSet))
+        return QString::fromLatin1(bytes, length);
+    return CharsetBytesToString(bytes, charSet, length, 0);
+}
+
+QByteArray EncodeRowText(const QString &text, int charSet)
+{
+    if (charSet == CHARSET_UTF8)
+        return text.toUtf8();
+    if (!GetCharSet(charSet))
+        return text.toLatin1();
+    int length = 0;
+    std::unique_ptr<uint8_t[]> bytes(StringToCharsetBytes(text, charSet, 0, &length, false));
+    return QByteArray(reinterpret_cast<const char *>(bytes.get()), length);
+}
+
+} // namespace
+
 static bool RowTextsIsGuid(RCompile *compile, const RVariable *v)
 {
     const RType *type = compile->GetType(v->TypeIndex);
@@ -204,7 +242,7 @@ static bool RowTextsIsGuid(RCompile *compile, const RVariable *v)
 }
 
 QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int format,
-                               RFile *document)
+                               RFile *document, int charSet)
 {
     if (index < 0 || index >= rows->Count)
         return QString();
@@ -226,7 +264,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
             v->ArrayCount = v->Value->Length;
         if (v->Value->IsArray() && row->ElementIndex < 0) {
             if (code == RV_CHAR && v->ArrayCount <= 1023 && v->Value->Str)
-                return QString::fromLatin1(v->Value->Str, int(strnlen(v->Value->Str, 1024)));
+                return DecodeRowText(v->Value->Str, int(strnlen(v->Value->Str, 1024)),
+                                     RowCharSet(v, charSet));
             if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1023 && v->Value->WStr) {
                 int n = 0;
                 while (n < v->Value->Length && v->Value->WStr[n])
@@ -340,7 +379,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
     if (code == RV_CHAR && v->ArrayCount <= 1022) {
         std::vector<char> bytes(size_t(v->ArrayCount) + 1, 0);
         document->ReadBytes(row->Position, v->ArrayCount, bytes.data());
-        return QString::fromLatin1(bytes.data(), int(strnlen(bytes.data(), bytes.size())));
+        return DecodeRowText(bytes.data(), int(strnlen(bytes.data(), bytes.size())),
+                             RowCharSet(v, charSet));
     }
     if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1022) {
         // No more than the characters shown, whatever size a stored row claims.
@@ -358,6 +398,18 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         return text;
     }
     return QString();
+}
+
+Rint64 RRowTexts::GetRowArrayCountForWarning(RList *rows, int index)
+{
+    if (!rows || index < 0 || index >= rows->Count)
+        return -1;
+    const RVariableRow *row = rows->At<RVariableRow>(index);
+    if (!row->Variable || (row->Variable->Flags & VF_WARN_FALSE))
+        return -1;
+    if (row->IsGroup())
+        return row->GroupCount;
+    return row->ElementIndex < 0 ? row->Variable->ArrayCount : -1;
 }
 
 int RRowTexts::GetRowFormatBits(RList *rows, int index)
@@ -408,16 +460,26 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
 }
 
 int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
-                           RFile *document)
+                           RFile *document, TFormEdit *page, int charSet)
 {
     if (index < 0 || index >= rows->Count)
         return R_ROW_OUT_OF_RANGE;
-    const RVariableRow *row = rows->At<RVariableRow>(index);
+    RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
     if (!document)
         document = compile->File;
     if (!document || row->IsGroup() || !RangeWithin(row->Position, row->Size, document->Size()))
         return R_FAIL;
+    // The template's own write function turns the text into bytes.
+    if (const int write = v->Rare().WriteFunction) {
+        if (text == QStringLiteral("(error)"))
+            return R_FAIL;
+        if (compile->AttributeFunctionApplies(row)) {
+            QString edited = text;
+            document->EnsureUndoLog();
+            return compile->CallAttributeFunction(write, row, &edited, 1, page, 1);
+        }
+    }
     if (RVariableRows::IsStructure(v) || (v->Flags & VF_LOCAL) || row->Size <= 0)
         return R_FAIL;
     const int code = compile->VariableValueCode(v);
@@ -472,7 +534,7 @@ int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QStr
         return 0;
     }
     if (code == RV_CHAR && v->ArrayCount < 1023) {
-        QByteArray encoded = text.toLatin1();
+        QByteArray encoded = EncodeRowText(text, RowCharSet(v, charSet));
         std::vector<char> buffer(size_t(row->Size), 0);
         memcpy(buffer.data(), encoded.constData(),
                size_t(qMin<Rint64>(qMin<Rint64>(encoded.size(), 1022), row->Size)));

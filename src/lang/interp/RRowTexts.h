@@ -3,6 +3,7 @@
 // place: names, types, values in a display format, enum and flags texts,
 // and writing an edited text back to the document as one undo step.
 #include "base/Types.h"
+#include "base/text/RCharSetIds.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -33,12 +34,19 @@ public:
                               TFormEdit *page = nullptr, bool useNameFunction = false);
     // format: 0 the variable's own, 1 decimal, 2 hex, 3 octal, 4 binary, 6
     // decimal with hex. document: where the row's bytes are (the compile's
-    // when null).
+    // when null). charSet: the page's character set, for 8-bit strings.
     static QString GetRowValue(RCompile *compile, RList *rows, int index, int format,
-                               RFile *document = nullptr);
+                               RFile *document = nullptr, int charSet = CHARSET_ANSI);
     // 0 written; -90 bad index; -1 not writable; a parser status otherwise.
+    // A variable with a write function gets the text through it, run for
+    // the page.
     static int SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
-                           RFile *document = nullptr);
+                           RFile *document = nullptr, TFormEdit *page = nullptr,
+                           int charSet = CHARSET_ANSI);
+    // The number of elements the views ask about before expanding the row:
+    // the count of a whole array or of a group, -1 for element rows and for
+    // variables marked warn=false.
+    static Rint64 GetRowArrayCountForWarning(RList *rows, int index);
     static int IsRowEditable(RCompile *compile, RList *rows, int index);
     static int GetRowFormatBits(RList *rows, int index);
     static int GetRowValueType(RCompile *compile, RList *rows, int index);

@@ -3,6 +3,7 @@
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompile.h"
@@ -901,8 +902,6 @@ void RVariableRows::FreeRowLists(RCompile *compile)
     compile->AuxList = nullptr;
 }
 
-QString RVariableRows::LastStatusWarning;
-
 int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *page, int mode)
 {
     if (compile->IsWatch)
@@ -966,10 +965,9 @@ int RVariableRows::ExecuteOnFile(RCompile *compile, RVariable *v, TFormEdit *pag
         result = R_RUN_ERROR;
     } catch (...) {
         result = R_RUN_FAILED;
-        LastStatusWarning =
-            v ? QStringLiteral("An error occurred executing variable '") +
-                    QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")
-              : QStringLiteral("An error occurred executing the inspector template.");
+        ShowStatusWarning(v ? QStringLiteral("An error occurred executing variable '") +
+                                  QString::fromUtf8(v->Name ? v->Name : "") + QStringLiteral("'.")
+                            : QStringLiteral("An error occurred executing the inspector template."));
     }
     if (!quiet && progress)
         progress->End();

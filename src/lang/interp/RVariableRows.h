@@ -95,11 +95,10 @@ public:
     // Runs the template again for a view (no variable: the whole program
     // after deleting the top-level variables; a variable: the members of an
     // on-demand structure). mode: 0 expansion, 1 print results, 2
-    // inspector, 3 bookmark, 4 watch. 0, or -2 run-time error, -3 failure.
+    // inspector, 3 bookmark, 4 watch. 0, or -2 run-time error, -3 failure
+    // (told on the status bar).
     // Without a page the compile's own document is used.
     static int ExecuteOnFile(RCompile *compile, RVariable *variable, TFormEdit *page, int mode);
-    // The status text of the last failed ExecuteOnFile.
-    static QString LastStatusWarning;
     // Debugger: show the locals of a selected call-stack frame in place of
     // the current ones (on), or the current ones again (off).
     static void SetFrameView(RCompile *compile, bool on);
