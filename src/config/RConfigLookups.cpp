@@ -134,6 +134,9 @@ RBookmarkFile *RConfig::AddFileBookmarks(const QString &fileName)
 {
     RBookmarkFile *b = new RBookmarkFile;
     b->fileName = fileName;
+    // The theme's colours that the set's new bookmarks get, so that a
+    // theme switch finds and re-colours them.
+    b->colors = RBookmarksFile::CurrentBookmarkColors();
     b->set = RBookmarkSet::Create();
     BookmarkFiles.Append(b);
     return b;

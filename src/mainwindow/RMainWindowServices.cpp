@@ -332,6 +332,14 @@ public:
         if (gMainWindow)
             emit gMainWindow->onUpdateCompareResults();
     }
+    void UpdateFindResults(TFormEdit *) override
+    {
+        if (!gMainWindow)
+            return;
+        gMainWindow->On_RefreshOutput(1, 0);
+        gMainWindow->On_RefreshOutput(2, 0);
+        gMainWindow->UpdateFindActions();
+    }
     void AttachVisualize(TFormEdit *page) override
     {
         if (TFormVisualize *panel = VisualizePanel()) {
@@ -663,6 +671,14 @@ public:
             page->SetScriptPos(position);
     }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
+    // The script dialogs share the settings' last folder with the window's
+    // own file dialogs (written while the GUI thread waits on the request).
+    QString LastFolder() override { return gConfig ? gConfig->LastDirectory : QString(); }
+    void SetLastFolder(const QString &folder) override
+    {
+        if (gConfig)
+            gConfig->LastDirectory = folder;
+    }
     RCompile *PageTemplate(TFormEdit *page) override
     {
         return page ? page->templateResults : nullptr;

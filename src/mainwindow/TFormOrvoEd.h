@@ -678,6 +678,19 @@ public slots:
     void on_ActionEditInsert_triggered(bool checked = false);
     void on_MenuViewFloatingTabs_aboutToShow();
 
+    // Form commands of the tab, editor and View menus
+    // (TFormOrvoEdFormActions.cpp).
+    void on_ActionFileCloseAllExceptThis_triggered(bool checked = false);
+    void on_ActionViewMiniMapShow_triggered(bool checked = false);
+    void on_ActionEditKeepFileTime_triggered(bool checked = false);
+    void on_ActionViewSyntaxNone_triggered(bool checked = false);
+    void on_ActionWindowsMainGroup_triggered(bool checked = false);
+    void on_ActionViewWidthDefault_triggered(bool checked = false);
+    void on_ActionViewGotoDefinition_triggered(bool checked = false);
+    void on_ActionViewGotoDeclaration_triggered(bool checked = false);
+    void on_ActionViewHighlightClear_triggered(bool checked = false);
+    void on_ActionSearchFindClear_triggered(bool checked = false);
+
     // Closing and File menu slots.
     void on_ActionFileOpenDrive_triggered(bool checked = false);
     void on_ActionFileOpenProcess_triggered(bool checked = false);
@@ -1849,7 +1862,8 @@ public:
     class TFormFindBar *FindBar() const { return m_findBar; }
     // Connects every new find thread to the bar; null removes the hook.
     static void InstallFindBar(TFormOrvoEd *window);
-    // Whether Replace Next can repeat a replace without the bar.
+    // Whether Replace Next replaces (with the shown bar's values, else the
+    // last replace's) rather than open the bar in replace mode.
     bool CanReplaceAgain();
 
 public slots:

@@ -167,9 +167,14 @@ void TFormOrvoEd::InstallFindBar(TFormOrvoEd *window)
 bool TFormOrvoEd::CanReplaceAgain()
 {
     TFormFindBar *bar = EnsureFindBar();
-    if (bar->isVisible() && (bar->Mode() == 1 || bar->Mode() == 3))
+    if (!bar->isVisible())
+        return bar->HasLastFind() && bar->LastWasReplace();
+    // A shown bar replaces with what it holds, in find mode too. There the
+    // replace box is hidden: one never filled and no replace run yet opens
+    // the replace mode rather than replacing the hit with nothing.
+    if (bar->Mode() == 1 || bar->Mode() == 3)
         return true;
-    return bar->HasLastFind() && bar->LastWasReplace();
+    return !bar->EditReplaceValue->text().isEmpty() || bar->LastWasReplace();
 }
 
 void TFormOrvoEd::on_ActionSearchCount_triggered(bool)

@@ -278,13 +278,14 @@ void TFormOrvoEd::on_ActionSearchJumpToMatchingBrace_triggered(bool)
     }
     const Rint64 caret = page->GetCursorPosition();
     qint64 open = 0, openLength = 0, close = 0, closeLength = 0;
-    if (!page->FindMatchingBrace(caret, &open, &openLength, &close, &closeLength, nullptr)) {
+    int inside = 0;
+    if (!page->FindMatchingBrace(caret, &open, &openLength, &close, &closeLength, &inside)) {
         ShowStatusMessage(QStringLiteral("No matching brace/tag found."));
         return;
     }
-    // From the closing brace (or past the middle) back to the opening one,
-    // otherwise forward to the closing one.
-    JumpCaret(page, caret >= close ? open : close);
+    // Inside the pair, on neither brace: to its opening one. From the
+    // closing brace back to the opening one, otherwise forward.
+    JumpCaret(page, inside || caret >= close ? open : close);
     ShowStatusMessage(QStringLiteral("Jumped to matching brace/tag."));
     FocusCurrentFile(true);
 }

@@ -7,6 +7,7 @@
 #include "find/TFormSelectBar.h"
 #include "find/TFormGotoBar.h"
 
+#include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
 #include "config/records/RToolBarInfo.h"
@@ -187,6 +188,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
     const RColor find = theme.GetColorPair2(40, 41);
     const RColor second = theme.GetColorPair2(31, 32);
     const RColor start = theme.GetColorPair2(48, 49);
+    bool bookmarksRecoloured = false;
     for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
         auto *page = gEditorList->At<TFormEdit>(i);
         if (!page)
@@ -206,9 +208,21 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
                                                      }));
         if (!filling)
             page->RebuildTemplateColors();
+        // Bookmarks in the old theme's bookmark colours take the new ones;
+        // those the user coloured keep theirs.
+        RBookmarkFile *marks = page->bookmarkRecord;
+        if (marks && marks->page == page && marks->set &&
+            marks->SetColors(RBookmarksFile::CurrentBookmarkColors())) {
+            page->UpdateBookmarkColors();
+            page->SetColorsDirty(true);
+            page->RefreshSharedBookmarkViews();
+            bookmarksRecoloured = true;
+        }
         page->ApplyThemeColors();
         page->onInvalidateAll(1);
     }
+    if (bookmarksRecoloured)
+        TFormBookmarks::RefreshPanelIfVisible();
     // The status fields' highlight and hover colours.
     m_statusFields[0]->highlightText = ToBgr(theme.GetColor(10));
     m_statusFields[0]->highlightBackground = ToBgr(theme.GetColor(11));

@@ -393,17 +393,17 @@ int TFormOptions::ValidateLists()
             }
             if (check.kind == 2) {
                 const RFileInterface *fi = list->At<RFileInterface>(i);
-                // The messages name the bounds the checks use.
+                // One wording for the three fields, whose bounds differ.
                 const char *message = nullptr;
                 QWidget *focus = nullptr;
                 if (fi->tabSize < 1 || fi->tabSize > 65535) {
-                    message = "Enter a tab size between 1 and 65535.";
+                    message = "Enter a tab size between 0 and 65535.";
                     focus = EditTabSize;
                 } else if (fi->indentSize < 1 || fi->indentSize > 65535) {
-                    message = "Enter an indent size between 1 and 65535.";
+                    message = "Enter an indent size between 0 and 65535.";
                     focus = EditIndentSize;
                 } else if (fi->bytesPerLine < 0 || fi->bytesPerLine > 1024) {
-                    message = "Enter a fixed width between 0 and 1024.";
+                    message = "Enter a fixed width between 0 and 65535.";
                     focus = EditInterfaceLinefeeds;
                 }
                 if (message) {
@@ -621,7 +621,13 @@ void TFormOptions::NewListItem()
             break;
         }
         }
-        const QString name = MakeUniqueName(kind, base);
+        // A program is named plainly while no other one has that name.
+        QString name = kind == 0 ? base : QString();
+        for (int i = 0; kind == 0 && i < list->Count; ++i)
+            if (GetListItemText(kind, i, true, false) == base)
+                name.clear();
+        if (name.isEmpty())
+            name = MakeUniqueName(kind, base);
         n = list->Count;
         list->Insert(n, record);
         SetListItemName(kind, n, name);

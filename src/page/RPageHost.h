@@ -101,6 +101,8 @@ public:
     virtual void CheckFileModified(TFormEdit *) { Record("CheckFileModified"); }
     // Edits moved or split a comparison's records.
     virtual void UpdateCompareResults(TFormEdit *) { Record("UpdateCompareResults"); }
+    // Edits took find hits of a page: the result panels show what is left.
+    virtual void UpdateFindResults(TFormEdit *) { Record("UpdateFindResults"); }
     // A page's breakpoints moved with an edit of its document.
     virtual void RefreshBreakpoints(TFormEdit *) { Record("RefreshBreakpoints"); }
     // A dialog of the page opens: focus comes back to where it was.

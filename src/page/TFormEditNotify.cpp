@@ -127,6 +127,7 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     Rint64 compareStart = 0, compareSize = 0;
     TFormEdit *otherPage = nullptr;
     int bookmarksChanged = 0;
+    int hitsRemoved = 0;
     bool breakpointsChanged = false;
     {
         std::lock_guard<std::recursive_mutex> guard(editStateMutex);
@@ -152,12 +153,17 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
         }
 
         // The document moved the find hits; those its delete took go
-        // from the counts and rows.
+        // from the counts and rows, as do those an overwrite touched.
         if (kind == RChangeKind::Delete) {
             if (findRanges)
-                findRanges->TakeRemovedHits();
+                hitsRemoved |= findRanges->TakeRemovedHits();
             if (findInFilesResults && findInFilesIndex >= 0)
-                findInFilesResults->TakeRemovedHits();
+                hitsRemoved |= findInFilesResults->TakeRemovedHits();
+        } else if (kind == RChangeKind::Overwrite) {
+            if (findRanges)
+                hitsRemoved |= findRanges->RemoveRange(p, n);
+            if (findInFilesResults && findInFilesIndex >= 0)
+                hitsRemoved |= findInFilesResults->RemoveFileRange(p, n, findInFilesIndex);
         }
         // The document moved the compared records' starts; the comparison
         // splits and merges the records the edit reached, on each side this
@@ -208,6 +214,8 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     if (breakpointsChanged)
         RunOnPageThread(
             [this] { RPageHost::Get()->RefreshBreakpoints(this); });
+    if (hitsRemoved)
+        RunOnPageThread([this] { RPageHost::Get()->UpdateFindResults(this); });
     if (moved)
         CheckResizeAfterEdit();
     // An overwrite of the first bytes may make or break a byte order mark.

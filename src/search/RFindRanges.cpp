@@ -394,8 +394,14 @@ int RFindHitList::Prune()
                   removed.end());
     if (removed.empty())
         return 0;
+    DropIds(removed);
+    return int(removed.size());
+}
+
+void RFindHitList::DropIds(const std::vector<Id> &ids)
+{
     std::vector<char> drop(IdLimit(), 0);
-    for (Id id : removed) {
+    for (Id id : ids) {
         drop[size_t(id)] = 1;
         SetTextOf(id, nullptr);
         m_ownColors.erase(id);
@@ -404,7 +410,23 @@ int RFindHitList::Prune()
     m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
                                  [&](Id id) { return drop[size_t(id)] != 0; }),
                   m_order.end());
-    return int(removed.size());
+}
+
+int RFindHitList::RemoveOverlapping(Rint64 start, Rint64 length)
+{
+    if (length <= 0)
+        return 0;
+    RFindLock lock(mutex);
+    const Rint64 end = RangeEnd(start, length);
+    std::vector<Id> touched;
+    m_set->ForEachIn(start, end, [&](Id id, Rint64 s, Rint64 e) {
+        if (s < end && e > start)
+            touched.push_back(id);
+    });
+    if (touched.empty())
+        return 0;
+    DropIds(touched);
+    return int(touched.size());
 }
 
 void RFindHitList::KeepEmptyAt(Rint64 position)
@@ -816,6 +838,28 @@ int RFindRanges::TakeRemovedHits()
     if (removed)
         UpdateIndex();
     return removed ? 1 : 0;
+}
+
+int RFindRanges::RemoveRange(Rint64 position, Rint64 length)
+{
+    RFindLock lock(Mutex);
+    int removed = 0;
+    for (int i = 0; i < Files.Count; ++i)
+        removed += GetFile(i)->Hits->RemoveOverlapping(position, length);
+    if (removed)
+        UpdateIndex();
+    return removed ? 1 : 0;
+}
+
+int RFindRanges::RemoveFileRange(Rint64 position, Rint64 length, int index)
+{
+    RFindLock lock(Mutex);
+    if (index < 0 || index >= Files.Count)
+        return 0;
+    if (GetFile(index)->Hits->RemoveOverlapping(position, length) == 0)
+        return 0;
+    UpdateIndex();
+    return 1;
 }
 
 void RFindRanges::KeepEmptyHitsAt(Rint64 position)

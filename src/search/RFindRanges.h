@@ -76,6 +76,9 @@ public:
     RFile *Document() const;
     // Drops the hits the document's edits removed; how many went.
     int Prune();
+    // Drops the hits that share a byte with [start, start + length), as an
+    // overwrite there does (it moves nothing); how many went.
+    int RemoveOverlapping(Rint64 start, Rint64 length);
     // A delete at position is to keep the empty hits lying there (a replace
     // with nothing leaves an empty hit at each place it replaced, which the
     // next replace right there must not take): they are held until
@@ -85,6 +88,8 @@ public:
 
 private:
     void ReleaseSet();
+    // Forgets the hits marked in drop (by id).
+    void DropIds(const std::vector<Id> &ids);
     // The tag that stands for a colour pair in the set: its index in the
     // palette, or kOwnColors when the palette is full.
     uint32_t TagOf(const RColor &colors);
@@ -224,6 +229,11 @@ public:
     // After an edit: drops the hits it removed and rebuilds the rows; 1
     // when a hit went.
     int TakeRemovedHits();
+    // After an overwrite of [position, position + length): the hits it
+    // touched go whole, nothing moves; 1 when a hit went. The File variant
+    // does it on one entry (an index out of range: 0).
+    int RemoveRange(Rint64 position, Rint64 length);
+    int RemoveFileRange(Rint64 position, Rint64 length, int index);
     // Around a delete that replaces a hit with nothing: empty hits at
     // position stay (see RFindHitList::KeepEmptyAt).
     void KeepEmptyHitsAt(Rint64 position);

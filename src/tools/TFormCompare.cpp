@@ -241,9 +241,36 @@ TFormCompare::TFormCompare(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     ButtonCompare->setDefault(true);
 }
 
-void TFormCompare::FillFileCombo(QComboBox *combo)
+QString TFormCompare::GetRepositoryText(int repositoryId)
+{
+    const RRepositoryEntry *e =
+        gRepository && repositoryId != -1 ? gRepository->FindEntry(repositoryId, false) : nullptr;
+    if (!e)
+        return QString();
+    return QStringLiteral("Repository: ") + e->filename + QStringLiteral(" (v") + e->version +
+           QLatin1Char(')');
+}
+
+void TFormCompare::FillFileCombo(QComboBox *combo, int repositoryId)
 {
     combo->clear();
+    // The versions the repository holds of that entry, newest first; each
+    // is fetched only when the comparison runs.
+    const RRepositoryEntry *named =
+        gRepository && repositoryId != -1 ? gRepository->FindEntry(repositoryId, false) : nullptr;
+    if (named) {
+        bool any = false;
+        for (int i = gRepository->GetNumEntries() - 1; i >= 0; --i) {
+            const RRepositoryEntry *e = gRepository->GetEntry(i);
+            if ((e->kind == REPOS_TEMPLATE || e->kind == REPOS_SCRIPT) &&
+                !(e->flags & REPOS_FLAG_DELETED) && e->filename == named->filename) {
+                combo->addItem(GetRepositoryText(e->id));
+                any = true;
+            }
+        }
+        if (any)
+            combo->addItem(CompareSeparator);
+    }
     // Open documents: "name" for one page, "name:k" for each of several.
     QStringList open;
     QStringList openNames;
@@ -269,16 +296,22 @@ void TFormCompare::FillFileCombo(QComboBox *combo)
                 combo->addItem(gConfig->RecentFiles.Get(i));
 }
 
-void TFormCompare::LoadFiles(const QString &fileA, const QString &fileB, int, int)
+void TFormCompare::LoadFiles(const QString &fileA, const QString &fileB, int repositoryA,
+                             int repositoryB)
 {
-    // The lists hold the open and the recent files; the repository ids
-    // are not used.
-    FillFileCombo(ComboFileA);
-    FillFileCombo(ComboFileB);
+    // The lists hold the repository's versions of a named entry, the open
+    // and the recent files.
+    FillFileCombo(ComboFileA, repositoryA != -1 ? repositoryA : repositoryB);
+    FillFileCombo(ComboFileB, repositoryB != -1 ? repositoryB : repositoryA);
     RCompareDialogState &s = Settings();
-    // The current comparison's files, else the two open pages, else the
-    // current page, else the stored names.
+    // A repository version is named, not fetched: that waits for Compare.
+    // Then the current comparison's files, else the two open pages, else
+    // the current page, else the stored names.
     QString a = fileA, b = fileB;
+    if (const QString text = GetRepositoryText(repositoryA); !text.isEmpty())
+        a = text;
+    if (const QString text = GetRepositoryText(repositoryB); !text.isEmpty())
+        b = text;
     TFormEdit *current = RPageHost::Get()->CurrentPage();
     if (a.isEmpty() && b.isEmpty() && current && current->compare) {
         RCompare *c = current->compare;

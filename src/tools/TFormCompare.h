@@ -33,7 +33,12 @@ public:
     static RCompareDialogState &Settings();
 
     void LoadFiles(const QString &fileA, const QString &fileB, int repositoryA, int repositoryB);
-    void FillFileCombo(QComboBox *combo);
+    // The open and recent files, after the repository's versions of the
+    // entry with the given id (-1: none) when it names one.
+    void FillFileCombo(QComboBox *combo, int repositoryId = -1);
+    // "Repository: NAME (vVERSION)" for the entry with the id; empty when
+    // the repository has no such entry.
+    static QString GetRepositoryText(int repositoryId);
     void EnableLimits();
     // Validates and stores the settings: 0, or -1 after the error.
     int Validate();

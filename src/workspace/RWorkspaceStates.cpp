@@ -69,10 +69,11 @@ void StatesTakeExplorer(TFormExplorer *e, RExplorerState &s)
     s.filterMaximum = e->filterHistory.Maximum;
     s.rootHistory = e->rootHistory.ToStringList();
     s.rootMaximum = e->rootHistory.Maximum;
-    // The name column as the user left it; the others keep their stored
-    // widths (-1: the view's own).
-    if (e->Model() && e->TreeExplorer->header()->sectionSize(0) > 0)
-        e->columnWidths[0] = e->TreeExplorer->header()->sectionSize(0);
+    // Every column as the user left it, once the tree has its model; until
+    // then the stored widths stay (-1: the view's own).
+    for (int i = 0; e->Model() && i < 4; ++i)
+        if (e->TreeExplorer->header()->sectionSize(i) > 0)
+            e->columnWidths[i] = e->TreeExplorer->header()->sectionSize(i);
     for (int i = 0; i < 4; ++i)
         s.columnWidths[i] = e->columnWidths[i];
 }

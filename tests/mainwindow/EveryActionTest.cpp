@@ -95,7 +95,9 @@ struct Snapshot
             QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     }
 
-    static Snapshot Take(TFormOrvoEd *w, QWidget *frame, const Answerer &answerer)
+    // running: the command being run, whose own tick is no effect.
+    static Snapshot Take(TFormOrvoEd *w, QWidget *frame, const Answerer &answerer,
+                         const QAction *running = nullptr)
     {
         Snapshot s;
         auto &p = s.parts;
@@ -109,8 +111,8 @@ struct Snapshot
                 doc->ReadBytes(0, doc->Size(), bytes.data());
             p[QStringLiteral("bytes")] = Hash(bytes);
             p[QStringLiteral("document")] =
-                QStringLiteral("%1 %2 %3").arg(doc && doc->IsModified()).arg(doc && doc->IsReadOnly())
-                    .arg(doc ? doc->Name() : QString());
+                QStringLiteral("%1 %2 %3 %4").arg(doc && doc->IsModified()).arg(doc && doc->IsReadOnly())
+                    .arg(doc && doc->KeepFileTime()).arg(doc ? doc->Name() : QString());
             p[QStringLiteral("caret")] = QStringLiteral("%1 %2 %3")
                                              .arg(page->GetCursorPosition())
                                              .arg(page->GetSelectionStart())
@@ -138,7 +140,8 @@ struct Snapshot
         p[QStringLiteral("panels")] = docks;
         QString checks;
         for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-            checks += a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+            checks += a == running ? QLatin1Char('x')
+                                   : a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         p[QStringLiteral("check marks")] = checks;
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         QByteArray clip;
@@ -225,6 +228,17 @@ const QMap<QString, QString> &Quiet()
                  QStringLiteral("one tab group only: nothing to merge"));
         t.insert(QStringLiteral("ActionFormatMoveLinesUp"),
                  QStringLiteral("the selection is on the first line"));
+        t.insert(QStringLiteral("ActionWindowsMainGroup"),
+                 QStringLiteral("the page is in the main group already"));
+        // Hidden unless the page knows one; no syntax of this build lists
+        // definitions.
+        for (const char *name : {"ActionViewGotoDefinition", "ActionViewGotoDeclaration"})
+            t.insert(QString::fromLatin1(name),
+                     QStringLiteral("no definition or declaration is known at the caret"));
+        t.insert(QStringLiteral("ActionViewHighlightClear"),
+                 QStringLiteral("the page has no highlights of its own"));
+        t.insert(QStringLiteral("ActionSearchFindClear"),
+                 QStringLiteral("the page has no find results"));
         return t;
     }();
     return table;
@@ -366,7 +380,7 @@ struct EveryAction : ::testing::Test
                 continue;
             // Choosing again the choice already made changes nothing.
             const bool chosen = a->isCheckable() && a->isChecked();
-            const Snapshot before = Snapshot::Take(w, frame->frame.get(), answerer);
+            const Snapshot before = Snapshot::Take(w, frame->frame.get(), answerer, a);
             a->trigger();
             QStringList changed;
             QElapsedTimer waited;
@@ -374,7 +388,7 @@ struct EveryAction : ::testing::Test
             // Effects that come from a timer get a moment.
             do {
                 QCoreApplication::processEvents();
-                changed = before.Changed(Snapshot::Take(w, frame->frame.get(), answerer));
+                changed = before.Changed(Snapshot::Take(w, frame->frame.get(), answerer, a));
             } while (changed.isEmpty() && waited.elapsed() < 60);
             if (ran)
                 *ran << a->objectName();
@@ -394,6 +408,31 @@ struct EveryAction : ::testing::Test
         return silent;
     }
 };
+
+// Reads how many slots a command's trigger reaches.
+struct TriggerReceivers : QAction
+{
+    int Count() const { return receivers(SIGNAL(triggered(bool))); }
+};
+
+// Every command of the form is joined to something that runs it, except
+// those that stand for a submenu or a drop-down button.
+TEST_F(EveryAction, EachCommandIsJoinedToItsWork)
+{
+    QStringList unjoined;
+    int seen = 0;
+    for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = a->objectName();
+        if (!name.startsWith(QLatin1String("Action")) || a->menu() ||
+            Quiet().value(name) == QLatin1String("stands for a submenu"))
+            continue;
+        ++seen;
+        if (static_cast<TriggerReceivers *>(a)->Count() == 0)
+            unjoined << name;
+    }
+    EXPECT_GT(seen, 400);
+    EXPECT_EQ(unjoined.join(QLatin1Char(' ')).toStdString(), "");
+}
 
 TEST_F(EveryAction, EachCommandHasAnEffectOnATextAndAHexPage)
 {

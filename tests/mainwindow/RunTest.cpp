@@ -22,7 +22,9 @@
 #include "workspace/RProject.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -813,6 +815,53 @@ TEST_F(RunTest, AClosingRequestOfTheProgramIsPerformedWhenItEnds)
     WaitForRuns();
     thread->body = nullptr;
     EXPECT_EQ(PageCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A script's file dialog that picks a file in another folder makes that
+// folder the one the next dialog opens in, the script's and the window's.
+TEST_F(RunTest, AScriptsFileChoiceMovesTheSharedLastFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("other")));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    const QString picked = MakeFile(QStringLiteral("other/picked.bin"), "x");
+    QStringList opened; // the folder each dialog showed first
+    QStringList answers{picked, QString()};
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            opened << dialog->directory().absolutePath();
+            const QString file = answers.isEmpty() ? QString() : answers.takeFirst();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                dialog->accept();
+            }
+        }
+    });
+    answer.start();
+    const QString script = MakeFile(QStringLiteral("dialogs.1sc"),
+                                    "string a = InputOpenFileName(\"One\", \"All Files (*)\", \"\");\n"
+                                    "string b = InputOpenFileName(\"Two\", \"All Files (*)\", \"\");\n"
+                                    "Printf(\"chose %s\\n\", a);\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, nullptr, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    answer.stop();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("chose ") + picked)) << output.toStdString();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QDir(dir.path()).absolutePath());
+    EXPECT_EQ(opened[1], QDir(other).absolutePath());
+    // The window's own file dialogs start there too.
+    EXPECT_EQ(QDir(config.LastDirectory).absolutePath(), QDir(other).absolutePath());
 }
 
 } // namespace

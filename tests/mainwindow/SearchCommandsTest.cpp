@@ -109,6 +109,150 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
     EXPECT_EQ(w->FindBar()->Mode(), 1);
 }
 
+// Search > Replace Next with the bar shown in find mode replaces the hit
+// with what the replace box holds; with nothing ever put there it opens the
+// replace mode instead of replacing the hit with nothing.
+TEST_F(SearchCommandsTest, ReplaceNextWithTheBarInFindModeReplaces)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("find.txt"), "alpha beta alpha"));
+    ASSERT_TRUE(page);
+    frame->show();
+    auto wait = [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !page->IsFindRunning();
+            },
+            20000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    auto bytes = [&] {
+        QByteArray b(int(page->GetFile()->Size()), '\0');
+        page->GetFile()->ReadBytes(0, b.size(), b.data());
+        return b;
+    };
+    // Nothing to replace with yet: the replace mode opens, nothing changes.
+    w->ActionSearchFind->trigger();
+    TFormFindBar *bar = w->FindBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    bar->EditFindValue->setText(QStringLiteral("alpha"));
+    bar->EditReplaceValue->clear();
+    page->SetSelection(0, 5, 1);
+    w->ActionSearchReplaceNext->trigger();
+    wait();
+    EXPECT_EQ(bar->Mode(), 1);
+    EXPECT_EQ(bytes(), QByteArray("alpha beta alpha"));
+    // A replace value typed earlier: back in find mode, Replace Next
+    // replaces the selected hit and the bar stays as it is.
+    bar->EditReplaceValue->setText(QStringLiteral("omega"));
+    w->ActionSearchFind->trigger();
+    ASSERT_EQ(bar->Mode(), 0);
+    page->SetSelection(0, 5, 1);
+    w->ActionSearchReplaceNext->trigger();
+    wait();
+    EXPECT_EQ(bytes(), QByteArray("omega beta alpha"));
+    EXPECT_EQ(bar->Mode(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    // And again: the next hit is selected, then replaced.
+    w->ActionSearchReplaceNext->trigger();
+    wait();
+    w->ActionSearchReplaceNext->trigger();
+    wait();
+    EXPECT_EQ(bytes(), QByteArray("omega beta omega"));
+}
+
+// Jump To Matching Brace with the caret inside a pair but on neither brace
+// goes to the pair's opening brace; from there to the closing one and back.
+TEST_F(SearchCommandsTest, JumpToMatchingBraceFromInsideAPair)
+{
+    config.SetDefaultSyntaxes(config.Syntaxes);
+    config.SyntaxHighlightEnabled = 1;
+    TFormEdit *page = Open(MakeFile(QStringLiteral("braces.c"), "int f() { return g(); }\n"));
+    ASSERT_TRUE(page);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(page->HasSyntax());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            qint64 a = 0, n = 0, c = 0, m = 0;
+            return page->FindMatchingBrace(8, &a, &n, &c, &m, nullptr);
+        },
+        20000));
+    page->SetCursorPosition(12, RNavReason::Plain);
+    w->ActionSearchJumpToMatchingBrace->trigger();
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Jumped to matching brace/tag."));
+    EXPECT_EQ(page->GetCursorPosition(), 8);
+    w->ActionSearchJumpToMatchingBrace->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 22);
+    w->ActionSearchJumpToMatchingBrace->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 8);
+    // Outside every pair there is nothing to go to.
+    page->SetCursorPosition(2, RNavReason::Plain);
+    w->ActionSearchJumpToMatchingBrace->trigger();
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("No matching brace/tag found."));
+    EXPECT_EQ(page->GetCursorPosition(), 2);
+}
+
+// Typing over a find hit in overwrite mode takes the hit: it is no longer
+// coloured and the Find Results panel counts one less; a hit the typing
+// does not reach stays.
+TEST_F(SearchCommandsTest, OverwritingAFindHitRemovesIt)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("hits.txt"), "alpha beta alpha gamma alpha"));
+    ASSERT_TRUE(page);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::setActiveWindow(frame);
+    w->ActionSearchFind->trigger();
+    TFormFindBar *bar = w->FindBar();
+    ASSERT_TRUE(bar);
+    bar->EditFindValue->setText(QStringLiteral("alpha"));
+    bar->On_ButtonFindAll_clicked();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return !page->IsFindRunning() && page->GetFindResults(0) &&
+                   page->GetFindResults(0)->GetTotalCount() == 3;
+        },
+        20000));
+    QCoreApplication::processEvents();
+    TFormOutputFind *panel = TFormOutputFind::Get();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(panel->Label->text(), QStringLiteral("3"));
+    auto hitColoured = [&](Rint64 at) {
+        RColor c(-1, -1);
+        page->GetFindResults(0)->GetColors(at, 1, &c);
+        return c.back != -1 || c.fore != -1;
+    };
+    ASSERT_TRUE(hitColoured(1));
+
+    // Overwrite mode, then "ZZ" typed over the first hit's first bytes.
+    page->SetSelection(0, 0, 1);
+    page->SetCursorPosition(0, RNavReason::Plain);
+    page->FocusEditor();
+    if (page->IsInsertMode())
+        w->ActionEditInsert->trigger();
+    ASSERT_FALSE(page->IsInsertMode());
+    QTest::keyClicks(page->MainView(), QStringLiteral("ZZ"));
+    QCoreApplication::processEvents();
+    QByteArray bytes(int(page->GetFile()->Size()), '\0');
+    page->GetFile()->ReadBytes(0, bytes.size(), bytes.data());
+    ASSERT_EQ(bytes, QByteArray("ZZpha beta alpha gamma alpha"));
+    EXPECT_EQ(page->GetFindResults(0)->GetTotalCount(), 2);
+    EXPECT_EQ(panel->Label->text(), QStringLiteral("2"));
+    EXPECT_FALSE(hitColoured(3));
+    EXPECT_TRUE(hitColoured(11));
+    EXPECT_TRUE(hitColoured(23));
+    // Typing that touches no hit leaves the count.
+    page->SetCursorPosition(6, RNavReason::Plain);
+    QTest::keyClicks(page->MainView(), QStringLiteral("B"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->GetFindResults(0)->GetTotalCount(), 2);
+    EXPECT_EQ(panel->Label->text(), QStringLiteral("2"));
+}
+
 TEST_F(SearchCommandsTest, CommandsWithTheirBarsAndDialogsAreEnabled)
 {
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(16, 'a'))));

@@ -11,6 +11,8 @@
 #include "frameless/CaptionButton.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "frameless/TitleBar.h"
+#include "lang/interp/RBookmarkCompile.h"
+#include "lang/interp/RVariable.h"
 #include "mainwindow/RToolBar.h"
 #include "mainwindow/TFormStartup.h"
 #include "options/TFormOptions.h"
@@ -60,6 +62,51 @@ TEST_F(ThemeSwitch, UnchangedThemeSwitchesWithoutAsking)
     EXPECT_EQ(RTheme::Current().name, QStringLiteral("Bright Sky"));
     EXPECT_TRUE(w->ActionViewThemeLight1->isChecked());
     EXPECT_FALSE(w->ActionViewThemeDark1->isChecked());
+}
+
+// A bookmark set under one theme takes the next theme's bookmark colours
+// on the open page, as a new one does; one coloured by the user keeps its.
+TEST_F(ThemeSwitch, OpenPagesBookmarksTakeTheNewThemesColours)
+{
+    config.BookmarkFileName = dir.filePath(QStringLiteral("Bookmarks.1bk"));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("marks.bin"), QByteArray(256, 'm')));
+    ASSERT_TRUE(page);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QColor darkBack = RTheme::Current().GetColor(117);
+    page->SetSelection(32, 8, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    page->SetSelection(64, 4, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    ASSERT_EQ(RBookmarkCompile::GetVariableCount(page->bookmarkCompile), 2);
+    const RColor own(0x112233, 0x445566);
+    RBookmarkCompile::GetVariable(page->bookmarkCompile, 1)->EditRare().Colors = own;
+    page->UpdateBookmarkColors();
+    page->SetSelection(200, 0, 1);
+    page->SetCursorPosition(200, RNavReason::Plain);
+
+    w->ActionViewThemeLight1->trigger();
+    const RColor light = RTheme::Current().GetBookmarkColors();
+    const QColor lightBack = RTheme::Current().GetColor(117);
+    ASSERT_NE(lightBack, darkBack);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(page->bookmarkCompile, 0)->Rare().Colors, light);
+    EXPECT_EQ(RBookmarkCompile::GetVariable(page->bookmarkCompile, 1)->Rare().Colors, own);
+    // The view paints the first one in the light colour, none in the dark.
+    QApplication::processEvents();
+    const QImage shot = page->MainView()->grab().toImage();
+    int lightPixels = 0, darkPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y) & 0xFFFFFF;
+            lightPixels += c == (lightBack.rgb() & 0xFFFFFF);
+            darkPixels += c == (darkBack.rgb() & 0xFFFFFF);
+        }
+    EXPECT_GT(lightPixels, 40);
+    EXPECT_EQ(darkPixels, 0);
+    // A bookmark added now has the same colours.
+    page->SetSelection(100, 2, 1);
+    w->ActionSearchToggleBookmark->trigger();
+    EXPECT_EQ(RBookmarkCompile::GetVariable(page->bookmarkCompile, 2)->Rare().Colors, light);
 }
 
 TEST_F(ThemeSwitch, ModifiedColoursAskAndTheTickedAnswerIsKept)

@@ -88,10 +88,56 @@ TEST_F(EditAsPage, NewAsksForTheModeFirst)
         d->ButtonOk->click();
         EXPECT_FALSE(d->isVisible());
     });
-    EXPECT_EQ(boxes.last(), QStringLiteral("Error: Enter a fixed width between 0 and 1024."));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Error: Enter a fixed width between 0 and 65535."));
     const RFileInterface *made = config.FileInterfaces.At<RFileInterface>(count);
     EXPECT_TRUE(made->IsHexMode());
     EXPECT_EQ(made->bytesPerLine, 1024);
+}
+
+// Each size check refuses just outside its bounds and passes at them; the
+// three messages share one wording.
+TEST_F(EditAsPage, SizeChecksKeepTheirBoundsAndShareOneWording)
+{
+    struct Case
+    {
+        QLineEdit *TFormOptions::*edit;
+        const char *refused;
+        const char *passed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {&TFormOptions::EditTabSize, "0", "65535", "Enter a tab size between 0 and 65535."},
+        {&TFormOptions::EditTabSize, "65536", "1", "Enter a tab size between 0 and 65535."},
+        {&TFormOptions::EditIndentSize, "0", "1", "Enter an indent size between 0 and 65535."},
+        {&TFormOptions::EditIndentSize, "65536", "65535",
+         "Enter an indent size between 0 and 65535."},
+        {&TFormOptions::EditInterfaceLinefeeds, "1025", "0",
+         "Enter a fixed width between 0 and 65535."},
+    };
+    const int hex = [&] {
+        for (int i = 0; i < config.FileInterfaces.Count; ++i)
+            if (config.FileInterfaces.At<RFileInterface>(i)->IsHexMode())
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(hex, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        boxes.clear();
+        Run(5, [&](TFormOptions *d) {
+            d->ListInterfaces->setCurrentRow(hex);
+            QLineEdit *edit = d->*c.edit;
+            ASSERT_TRUE(edit->isEnabled());
+            Type(edit, QString::fromLatin1(c.refused));
+            d->ButtonOk->click();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->focusWidget(), edit);
+            Type(edit, QString::fromLatin1(c.passed));
+            d->ButtonOk->click();
+            EXPECT_FALSE(d->isVisible());
+        });
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Error: ") + QString::fromLatin1(c.message)});
+    }
 }
 
 TEST_F(EditAsPage, TextLinefeedsFollowTheCharacterSet)

@@ -12,7 +12,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
@@ -287,6 +290,78 @@ TEST_F(OptionsFrame, ListShortcutsShowsTheWorkingRecords)
         << shown.join('\n').toStdString();
     // Only the dialog's copy had it.
     EXPECT_EQ(config.Shortcuts.Count, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every page but Syntax holds its controls in one frameless scroll area, so
+// a short dialog scrolls the page while the title and the buttons stay.
+TEST_F(OptionsFrame, EveryPageScrollsInsideTheFrame)
+{
+    Run(0, [&](TFormOptions *d) {
+        d->resize(d->width(), 330);
+        for (int i = 0; i < d->StackOptions->count(); ++i) {
+            QWidget *page = d->StackOptions->widget(i);
+            SCOPED_TRACE(page->objectName().toStdString());
+            d->SetPage(i);
+            QCoreApplication::processEvents();
+            auto *layout = qobject_cast<QVBoxLayout *>(page->layout());
+            ASSERT_TRUE(layout);
+            EXPECT_EQ(layout->contentsMargins(), QMargins());
+            if (page->objectName() == QLatin1String("PageSyntax"))
+                continue;
+            ASSERT_EQ(layout->count(), 1);
+            auto *area = qobject_cast<QScrollArea *>(layout->itemAt(0)->widget());
+            ASSERT_TRUE(area);
+            EXPECT_EQ(area->objectName(),
+                      QStringLiteral("ScrollArea") + page->objectName().mid(4));
+            EXPECT_EQ(area->frameShape(), QFrame::NoFrame);
+            EXPECT_TRUE(area->widgetResizable());
+            // The buttons stay inside the dialog, under the page.
+            const QRect ok(d->ButtonOk->mapTo(d, QPoint()), d->ButtonOk->size());
+            EXPECT_TRUE(d->rect().contains(ok));
+            EXPECT_LE(page->mapTo(d, QPoint(0, page->height())).y(), ok.top());
+            // A page taller than its room scrolls.
+            if (area->widget()->minimumSizeHint().height() > area->viewport()->height())
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        }
+        d->ButtonCancel->click();
+    });
+}
+
+// The move buttons of the list pages are arrows with tool tips.
+TEST_F(OptionsFrame, MoveButtonsAreIconsWithToolTips)
+{
+    Run(5, [&](TFormOptions *d) {
+        const QList<QPushButton *> up = {d->ButtonInterfaceMoveUp, d->ButtonExternalMoveUp,
+                                         d->ButtonCharSetMoveUp,   d->ButtonHighlightMoveUp,
+                                         d->ButtonSyntaxMoveUp,    d->ButtonScriptMoveUp,
+                                         d->ButtonTemplateMoveUp};
+        const QList<QPushButton *> down = {d->ButtonInterfaceMoveDown, d->ButtonExternalMoveDown,
+                                           d->ButtonCharSetMoveDown,   d->ButtonHighlightMoveDown,
+                                           d->ButtonSyntaxMoveDown,    d->ButtonScriptMoveDown,
+                                           d->ButtonTemplateMoveDown};
+        for (int i = 0; i < up.size(); ++i)
+            for (QPushButton *b : {up[i], down[i]}) {
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_TRUE(b->text().isEmpty());
+                EXPECT_FALSE(b->icon().isNull());
+                EXPECT_EQ(b->toolTip(), b == up[i] ? QStringLiteral("Move Up")
+                                                   : QStringLiteral("Move Down"));
+            }
+        // The arrow is drawn: the button's picture is not one flat colour.
+        d->ButtonInterfaceMoveUp->resize(d->ButtonInterfaceMoveUp->sizeHint());
+        const QImage shot = d->ButtonInterfaceMoveUp->grab().toImage();
+        const QRect mid(shot.width() / 2 - 5, shot.height() / 2 - 5, 10, 10);
+        QSet<QRgb> colours;
+        for (int y = mid.top(); y <= mid.bottom(); ++y)
+            for (int x = mid.left(); x <= mid.right(); ++x)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 2);
+        d->ButtonCancel->click();
+    });
 }
 
 } // namespace

@@ -89,6 +89,8 @@ protected:
     }
 };
 
+// A new program is "Program" while that name is free, then the base with
+// the first free number.
 TEST_F(OptionsLists, NewTakesTheFirstFreeNumberIgnoringMnemonics)
 {
     struct Case
@@ -98,9 +100,10 @@ TEST_F(OptionsLists, NewTakesTheFirstFreeNumberIgnoringMnemonics)
         const char *second;
     };
     const Case cases[] = {
-        {{}, "Program1", "Program2"},
-        {{"Program1", "Program3"}, "Program2", "Program4"},
-        {{"Program1", "Program&2"}, "Program3", "Program4"},
+        {{}, "Program", "Program1"},
+        {{"Program1", "Program3"}, "Program", "Program2"},
+        {{"Program", "Program1", "Program&2"}, "Program3", "Program4"},
+        {{"Pro&gram"}, "Program1", "Program2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);
@@ -133,21 +136,21 @@ TEST_F(OptionsLists, DeleteAndMoveAtTheEdges)
         d->ListExternals->setCurrentRow(0);
         d->ButtonExternalMoveUp->click();
         EXPECT_EQ(d->TreeToolbarActions->topLevelItemCount(), 1);
-        EXPECT_EQ(Rows(d->ListExternals), (QStringList{"Program1", "Program2"}));
+        EXPECT_EQ(Rows(d->ListExternals), (QStringList{"Program", "Program1"}));
         d->ListExternals->setCurrentRow(1);
         d->ButtonExternalMoveDown->click();
         EXPECT_EQ(d->TreeToolbarActions->topLevelItemCount(), 1);
         // A real move keeps the record selected and empties the trees.
         d->ButtonExternalMoveUp->click();
-        EXPECT_EQ(Rows(d->ListExternals), (QStringList{"Program2", "Program1"}));
+        EXPECT_EQ(Rows(d->ListExternals), (QStringList{"Program1", "Program"}));
         EXPECT_EQ(d->ListExternals->currentRow(), 0);
-        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Program2"));
+        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Program1"));
         EXPECT_EQ(d->TreeToolbarActions->topLevelItemCount(), 0);
         EXPECT_EQ(d->ToolbarTreeState.valid, 1);
         // Deleting the first row selects the new first row.
         d->ButtonExternalDelete->click();
         EXPECT_EQ(d->ListExternals->currentRow(), 0);
-        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Program1"));
+        EXPECT_EQ(d->EditExternalName->text(), QStringLiteral("Program"));
         // Deleting the only row leaves nothing to edit.
         d->ButtonExternalDelete->click();
         EXPECT_EQ(d->ListExternals->count(), 0);

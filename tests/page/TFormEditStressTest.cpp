@@ -106,6 +106,9 @@ TEST(PageTempCopy, AFailedWriteGivesMinusFour)
     EXPECT_EQ(p.page->WriteTempCopy(true, &name), -4);
     ASSERT_GT(sink.boxes.size(), before);
     EXPECT_TRUE(sink.boxes.last().contains(QStringLiteral("Could not write to a temporary file")));
+    // The options dialog is named by its menu path here.
+    EXPECT_TRUE(sink.boxes.last().contains(
+        QStringLiteral("in the 'Directories' page of the 'Tools > Options...' dialog.")));
 }
 
 TEST(PageStress, RunsOnTextPagesOnly)

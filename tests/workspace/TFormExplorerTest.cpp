@@ -1,6 +1,9 @@
 // The Explorer panel: filter masks, roots and the directory history.
 #include "RecordingSink.h"
 
+#include "config/RConfig.h"
+#include "config/RConfigVersions.h"
+#include "config/RStateBlocks.h"
 #include "workspace/TFormExplorer.h"
 
 #include <QAction>
@@ -10,9 +13,12 @@
 #include <QMenu>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +84,84 @@ TEST(Explorer, AllowDockingFromTheContextMenu)
         if (dockable)
             EXPECT_TRUE(dock->isFloating()) << "a panel that may not dock floats";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The widths the user gave the four columns are stored and come back in
+// the next panel.
+TEST(Explorer, EveryColumnWidthIsStoredAndRestored)
+{
+    orvotest::RecordingSink sink;
+    RConfig config;
+    RConfig *saved = gConfig;
+    gConfig = &config;
+    RStateBlocks::ResetAll();
+    const int widths[4] = {210, 95, 77, 133};
+    FILE *f = std::tmpfile();
+    ASSERT_TRUE(f);
+    {
+        TFormExplorer panel;
+        LoadExplorerState(&panel);
+        panel.resize(600, 400);
+        panel.EnsureModel();
+        for (int i = 0; i < 4; ++i)
+            panel.TreeExplorer->header()->resizeSection(i, widths[i]);
+        RStateBlocks::Get(3)->Write(f, RConfigVersion::kConfigVersion);
+    }
+    RStateBlocks::ResetAll();
+    std::rewind(f);
+    RStateBlockOf<RExplorerState> back;
+    back.Read(f, RConfigVersion::kConfigVersion);
+    std::fclose(f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(back.Data.columnWidths[i], widths[i]) << "column " << i;
+    *RStateBlocks::BuiltIn<RExplorerState>(3) = back.Data;
+    {
+        TFormExplorer panel;
+        LoadExplorerState(&panel);
+        panel.resize(600, 400);
+        panel.EnsureModel();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(panel.TreeExplorer->header()->sectionSize(i), widths[i]) << "column " << i;
+    }
+    RStateBlocks::ResetAll();
+    gConfig = saved;
+}
+
+// A folder typed into the folder box and confirmed with Return is shown
+// and heads the history; a missing one is reported and changes nothing.
+TEST(Explorer, ATypedFolderIsShown)
+{
+    orvotest::RecordingSink sink;
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/typed/inner");
+    TFormExplorer panel;
+    panel.resize(300, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.EnsureModel();
+    QLineEdit *edit = panel.ComboDir->lineEdit();
+    const auto type = [&](const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const QString typed = dir.path() + "/typed";
+    type(typed);
+    EXPECT_EQ(panel.Model()->filePath(panel.TreeExplorer->currentIndex()), typed);
+    EXPECT_EQ(panel.dirHistory.Get(0), typed);
+    EXPECT_EQ(panel.ComboDir->currentText(), typed);
+    EXPECT_TRUE(sink.boxes.isEmpty());
+    type(dir.path() + "/missing");
+    EXPECT_EQ(panel.Model()->filePath(panel.TreeExplorer->currentIndex()), typed);
+    EXPECT_EQ(panel.dirHistory.Get(0), typed);
+    ASSERT_EQ(sink.boxes.size(), 1);
+    EXPECT_TRUE(sink.boxes[0].endsWith("Directory '" + dir.path() + "/missing' could not be found."));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ QString StripAmpersands(const QString &text)
 
 QString GetOptionsMenuText()
 {
-    return QStringLiteral("Orvo Editor > Preferences");
+    return QStringLiteral("Tools > Options...");
 }
 
 QString EscapeHtml(const QString &text)

@@ -3,6 +3,7 @@
 #include "base/containers/RList.h"
 #include "base/files/RFileUtils.h"
 #include "base/files/RPathUtils.h"
+#include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -657,7 +658,7 @@ static void ShowTempFolderError(RConfig *config)
     ShowError(QStringLiteral("Error in compiling. Could not write to a temporary file in the "
                              "directory '%1'. Please choose a different Temp Directory in the "
                              "'Directories' page of the '%2' dialog.")
-                  .arg(config->GetTempDirectory(true), QStringLiteral("Options")));
+                  .arg(config->GetTempDirectory(true), GetOptionsMenuText()));
 }
 
 FILE *RCompile::Preprocess(const QString &path, int runMode, int blankLines)

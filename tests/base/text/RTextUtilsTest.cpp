@@ -13,7 +13,7 @@ TEST(TextUtils, MenuTexts)
     EXPECT_EQ(EscapeAmpersands("plain"), "plain");
     EXPECT_EQ(StripAmpersands("&File"), "File");
     EXPECT_EQ(StripAmpersands("Save && Exit"), "Save  Exit");
-    EXPECT_EQ(GetOptionsMenuText(), "Orvo Editor > Preferences");
+    EXPECT_EQ(GetOptionsMenuText(), "Tools > Options...");
 }
 
 TEST(TextUtils, HtmlAndXml)
