@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QtEndian>
 
 #include <csignal>
 
@@ -22,7 +23,7 @@ QRegularExpression Title(const QString &name, bool modified = false)
 // The settings file of a session's home, or empty before the first write.
 QString SettingsFile(const E2eSession &s)
 {
-    QDirIterator it(s.home(), {QStringLiteral("OrvoEditor*.cfg")}, QDir::Files,
+    QDirIterator it(s.home(), {QStringLiteral("OrvoEditor*.cfg")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }
@@ -62,6 +63,7 @@ TEST_F(KeptStateE2e, AKillKeepsTheRecentFilesAndTheWindow)
     E2eSession first(o);
     ASSERT_TRUE(first.started()) << first.error();
     ASSERT_TRUE(first.waitForActiveTitle(Title(QStringLiteral("closed.txt"))));
+    first.clickMainWindow();
     first.key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(first.waitForActiveTitle(Title(QStringLiteral("kept.txt"))));
     const QString id = QString::number(first.mainWindow());
@@ -72,10 +74,17 @@ TEST_F(KeptStateE2e, AKillKeepsTheRecentFilesAndTheWindow)
         left = first.mainGeometry();
         return left.size() == QSize(1111, 777);
     }));
-    // Written within moments of the change, as the user goes on working.
+    // Written within moments of the change, as the user goes on working:
+    // the window's size last, so the file holds every step before it.
+    QByteArray size(8, '\0');
+    qToLittleEndian<qint32>(1111, size.data());
+    qToLittleEndian<qint32>(777, size.data() + 4);
     ASSERT_TRUE(first.waitFor(
-        [&] { return SettingsName(first, first.file(QStringLiteral("closed.txt"))); }, 20000,
-        QStringLiteral("the settings to name the closed file")));
+        [&] {
+            return SettingsName(first, first.file(QStringLiteral("closed.txt"))) &&
+                   E2eSession::readFile(SettingsFile(first)).contains(size);
+        },
+        20000, QStringLiteral("the settings to hold the closed file and the window's size")));
     ASSERT_TRUE(KillHard(first));
 
     E2eOptions again;
@@ -86,8 +95,9 @@ TEST_F(KeptStateE2e, AKillKeepsTheRecentFilesAndTheWindow)
     EXPECT_TRUE(second.waitFor([&] { return second.mainGeometry().size() == left.size(); }))
         << "back at " << second.mainGeometry().width() << "x" << second.mainGeometry().height();
     // File > Open Recent, its first entry: the file closed last.
+    second.clickMainWindow();
     ASSERT_TRUE(second.openMenu(QStringLiteral("alt+f")));
-    second.key(QStringLiteral("r"));
+    ASSERT_TRUE(second.openMenu(QStringLiteral("r")));
     second.key(QStringLiteral("Return"));
     EXPECT_TRUE(second.waitForActiveTitle(Title(QStringLiteral("closed.txt"))));
 }
@@ -105,6 +115,7 @@ TEST_F(KeptStateE2e, ADuplicatedWindowAndTheCommandLineAskNothing)
     ASSERT_TRUE(first.started()) << first.error();
     const QRegularExpression twice = Title(QStringLiteral("twice.txt"));
     ASSERT_TRUE(first.waitForActiveTitle(twice));
+    first.clickMainWindow();
     // Window > Duplicate Window.
     ASSERT_TRUE(first.openMenu(QStringLiteral("alt+w")));
     first.key(QStringLiteral("d"));
