@@ -156,10 +156,6 @@ int TFormFindBar::ValidateValues(bool quiet)
         if (error == -200)
             return fail(QStringLiteral("Please enter a value to find."), EditFindValue);
         if (error == -1) {
-            if (main->RegexError)
-                return fail(QStringLiteral("Invalid regular expression (") + main->RegexErrorText +
-                                QStringLiteral(")."),
-                            EditFindValue);
             // Hex files search hex bytes by default: text typed for another
             // file is not read as bytes. The bar says why and how to find
             // it, beside the value, without a box over it.
@@ -175,6 +171,10 @@ int TFormFindBar::ValidateValues(bool quiet)
                 }
                 return -1;
             }
+            if (main->RegexError)
+                return fail(QStringLiteral("Invalid regular expression (") + main->RegexErrorText +
+                                QStringLiteral(")."),
+                            EditFindValue);
             return fail(QStringLiteral("Invalid find value."), EditFindValue);
         }
     } else if (EditFindValue->text().isEmpty()) {

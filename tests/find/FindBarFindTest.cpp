@@ -273,14 +273,15 @@ TEST_F(FindBarFindTest, ReplaceAllMessageOutlivesALateFocusInOfTheGrid)
         QCoreApplication::processEvents();
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_EQ(Status(), QStringLiteral("Replaced 3 occurrences of 'abc'."));
-    // Coming back to the grid from the page still selects its hit.
+    // Coming back to the grid from the page still selects its hit: the
+    // last replacement's, which the Replace All left selected.
     page->SetSelection(4, 0, 1);
     page->FocusEditor();
     ASSERT_FALSE(grid->hasFocus());
     grid->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(page->GetSelectionStart(), 0);
+    EXPECT_EQ(page->GetSelectionStart(), 6);
     EXPECT_EQ(page->GetSelectionSize(), 1);
-    EXPECT_TRUE(Status().startsWith(QStringLiteral("(1/3) Selected: 1 byte")));
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("(3/3) Selected: 1 byte")));
 }
 
 // Fails every read that reaches 4096 bytes or beyond.

@@ -2,6 +2,7 @@
 // caret moves, its edits and a change of the current page.
 #include "FileTestSupport.h"
 
+#include "editor/REditOrvo.h"
 #include "results/RTemplateAutoView.h"
 #include "results/TFormInspector.h"
 
