@@ -4,6 +4,8 @@
 #include "E2eSession.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QtEndian>
 
@@ -150,6 +152,83 @@ TEST_F(KeptStateE2e, ADuplicatedWindowAndTheCommandLineAskNothing)
     again.args = QStringList{first.file(QStringLiteral("twice.txt"))};
     E2eSession fourth(again);
     expectNoQuestion(fourth, either);
+}
+
+} // namespace
+
+namespace {
+
+// The first row of the Compare panel as its copy gives it, after a click
+// on it.
+QString CopyOfFirstRow(E2eSession &s, QPoint firstRow)
+{
+    s.setClipboard(QStringLiteral("(nothing copied)"));
+    s.click(firstRow.x(), firstRow.y());
+    s.key(QStringLiteral("ctrl+c"));
+    s.waitFor([&] { return s.clipboard() != QLatin1String("(nothing copied)"); }, 5000);
+    return s.clipboard();
+}
+
+class ComparePanelE2e : public E2eTest
+{
+};
+
+// Two equal files compared; a byte typed into one at 0x104 splits the
+// panel's rows, and its undo leaves one row over the whole files again,
+// without comparing anew.
+TEST_F(ComparePanelE2e, AnEditAndItsUndoLeaveNoDifferenceListed)
+{
+    QByteArray bytes(0x200, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7) & 0x7F);
+    bytes[0x104] = 0x10;
+    E2eOptions o;
+    o.files[QStringLiteral("left.bin")] = bytes;
+    o.files[QStringLiteral("right.bin")] = bytes;
+    o.args = QStringList{QStringLiteral("left.bin"), QStringLiteral("right.bin")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("right.bin"))));
+    s.clickMainWindow();
+    // Tools > Compare Files: A is the file in front, B typed in.
+    s.key(QStringLiteral("ctrl+shift+m"));
+    const QRegularExpression dialog(QStringLiteral("^Compare Files$"));
+    ASSERT_TRUE(s.waitForWindow(dialog));
+    s.key(QStringLiteral("alt+b"));
+    s.type(s.file(QStringLiteral("left.bin")));
+    s.key(QStringLiteral("Return"));
+    ASSERT_TRUE(s.waitForNoWindow(dialog));
+    s.saveScreenshot(QStringLiteral("compared.png"));
+    const QPoint firstRow(590, 525);
+    // One row, a match of the whole files.
+    const QString whole = CopyOfFirstRow(s, firstRow);
+    ASSERT_EQ(whole, QStringLiteral("Match\t0h\t200h\t0h\t200h"));
+
+    // Goto 0x104 in the file in front, type a byte over it.
+    s.click(300, 300);
+    s.key(QStringLiteral("ctrl+l"));
+    s.type(QStringLiteral("0x104"));
+    s.key(QStringLiteral("Return"));
+    s.type(QStringLiteral("41"));
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("right.bin"), true)));
+    // The first row now ends where the difference begins.
+    EXPECT_EQ(CopyOfFirstRow(s, firstRow), QStringLiteral("Match\t0h\t104h\t0h\t104h"));
+
+    s.click(300, 300);
+    // Undone to the bytes as they were (each typed digit is a step).
+    const QRegularExpression plain = Title(QStringLiteral("right.bin"));
+    const auto undone = [&] { return plain.match(s.activeTitle()).hasMatch(); };
+    for (int step = 0; step < 4 && !undone(); ++step) {
+        s.key(QStringLiteral("ctrl+z"));
+        QElapsedTimer shown;
+        shown.start();
+        while (!undone() && shown.elapsed() < 2000)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("right.bin"))));
+    s.saveScreenshot(QStringLiteral("undone.png"));
+    // The files are equal again: one row over the whole files.
+    EXPECT_EQ(CopyOfFirstRow(s, firstRow), whole);
 }
 
 } // namespace
