@@ -142,9 +142,22 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         p.setColor(QPalette::Base, theme.GetColor(base));
         if (window) {
             // A floating panel draws its title in the window text on this
-            // ground: the panel's own text colour goes with it.
-            p.setColor(QPalette::Window, theme.GetColor(base));
-            p.setColor(QPalette::WindowText, theme.GetColor(text));
+            // ground: the panel's own text colour goes with it, and where
+            // that falls short of 4.5:1, black or white.
+            const QColor ground = theme.GetColor(base);
+            QColor title = theme.GetColor(text);
+            const auto bgr = [](const QColor &c) {
+                return int32_t((c.blue() << 16) | (c.green() << 8) | c.red());
+            };
+            if (ContrastRatio(bgr(title), bgr(ground)) < 4.5) {
+                const QColor light(0xF0, 0xF0, 0xF0), dark(0x10, 0x10, 0x10);
+                title = ContrastRatio(bgr(light), bgr(ground)) >=
+                                ContrastRatio(bgr(dark), bgr(ground))
+                            ? light
+                            : dark;
+            }
+            p.setColor(QPalette::Window, ground);
+            p.setColor(QPalette::WindowText, title);
         }
         dock->setPalette(p);
     };
@@ -165,24 +178,6 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
                               DockOutputDisasm})
         dockPalette(dock, 81, 82, true);
     ApplyOutputPanelColors();
-    // Whatever the theme's slots hold, a floating panel's title reads: where
-    // its text falls short of 4.5:1 on the ground, black or white takes it.
-    for (int i = 0; i < GetDockCount(); ++i) {
-        QDockWidget *dock = DockAt(i);
-        QPalette p = dock->palette();
-        const QColor ground = p.color(QPalette::Window);
-        const auto bgr = [](const QColor &c) {
-            return int32_t((c.blue() << 16) | (c.green() << 8) | c.red());
-        };
-        if (ContrastRatio(bgr(p.color(QPalette::WindowText)), bgr(ground)) >= 4.5)
-            continue;
-        const QColor light(0xF0, 0xF0, 0xF0), dark(0x10, 0x10, 0x10);
-        p.setColor(QPalette::WindowText,
-                   ContrastRatio(bgr(light), bgr(ground)) >= ContrastRatio(bgr(dark), bgr(ground))
-                       ? light
-                       : dark);
-        dock->setPalette(p);
-    }
     // The tables and lists inside the panels.
     const bool grid = theme.GetColorValue(141) != -1;
     for (int i = 0; i < GetDockCount(); ++i) {
