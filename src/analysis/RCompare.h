@@ -148,6 +148,11 @@ public:
     // The one of the three above that the edit's kind calls for.
     bool OnEdit(RChangeKind kind, Rint64 position, Rint64 length, int side, Rint64 *repaintStart,
                 Rint64 *repaintSize);
+    // After an edit of a side: a difference the edit reached whose two
+    // stretches hold equal bytes again (an undo, a retyped byte) becomes a
+    // match and joins the matches beside it. True when a record changed.
+    bool ResolveEqualDifferences(RByteSource *a, RByteSource *b, Rint64 position, Rint64 length,
+                                 int side, Rint64 *repaintStart, Rint64 *repaintSize);
     bool NormalizeRecord(int index, int side, Rint64 *repaintStart, Rint64 *repaintSize,
                          bool repeat);
     // Keys: 1 type, 2 sizeA, 3 sizeB; others keep the record order.

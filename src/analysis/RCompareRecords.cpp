@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 
 static RColor RCompareDefaultPair(int slot)
 {
@@ -335,6 +336,56 @@ bool RCompare::OnEdit(RChangeKind kind, Rint64 position, Rint64 length, int side
         break;
     }
     return false;
+}
+
+bool RCompare::ResolveEqualDifferences(RByteSource *a, RByteSource *b, Rint64 p, Rint64 n,
+                                       int side, Rint64 *rs, Rint64 *rn)
+{
+    // Longer differences are left as they are: an edit must stay quick.
+    const Rint64 limit = 0x100000;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!a || !b || GetRecordCount() == 0)
+        return false;
+    const bool fold = ignoreCase != 0;
+    auto equal = [&](Rint64 pa, Rint64 pb, Rint64 count) {
+        uint8_t bufA[4096], bufB[4096];
+        while (count > 0) {
+            const Rint64 k = std::min<Rint64>(count, Rint64(sizeof bufA));
+            if (a->ReadBytes(pa, k, bufA, false) != k || b->ReadBytes(pb, k, bufB, false) != k)
+                return false;
+            for (Rint64 x = 0; x < k; ++x)
+                if (bufA[x] != bufB[x] &&
+                    (!fold || std::toupper(bufA[x]) != std::toupper(bufB[x])))
+                    return false;
+            pa += k;
+            pb += k;
+            count -= k;
+        }
+        return true;
+    };
+    bool changed = false;
+    // From the record before the edit: an edit at a record's end reaches it.
+    int i = std::max(0, FindRecordIndex(p, side, true) - 1);
+    for (; i < GetRecordCount(); ++i) {
+        RCompareRecord *r = Rec(i);
+        const Rint64 s = StartOf(r, side);
+        if (s > p + n)
+            break;
+        if (r->type != COMPARE_DIFFERENCE || r->sizeA != r->sizeB || r->sizeA <= 0 ||
+            r->sizeA > limit || EndOf(r, side) < p)
+            continue;
+        if (!equal(StartOf(r, 0), StartOf(r, 1), r->sizeA))
+            continue;
+        r->type = COMPARE_MATCH;
+        Touch();
+        changed = true;
+        RCompareExtend(rs, rn, StartOf(r, 1 - side), r->Size(1 - side));
+        if (i + 1 < GetRecordCount())
+            NormalizeRecord(i + 1, side, rs, rn, false);
+        if (NormalizeRecord(i, side, rs, rn, false))
+            --i;
+    }
+    return changed;
 }
 
 bool RCompare::OnOverwrite(Rint64 p, Rint64 n, int side, Rint64 *rs, Rint64 *rn)

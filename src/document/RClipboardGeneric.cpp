@@ -89,7 +89,19 @@ QStringList RClipboardGeneric::GetFormats()
     if (!ModeAvailable(slot))
         return {};
     const QMimeData *d = System()->mimeData(ModeOf(slot));
-    return d ? d->formats() : QStringList();
+    if (!d)
+        return {};
+    // The selection protocol's own targets describe no data to paste.
+    static const QStringList protocol{
+        QStringLiteral("TARGETS"),     QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),   QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),      QStringLiteral("INCR"),
+        QStringLiteral("INSERT_SELECTION"), QStringLiteral("INSERT_PROPERTY")};
+    QStringList formats;
+    for (const QString &f : d->formats())
+        if (!protocol.contains(f))
+            formats << f;
+    return formats;
 }
 
 int RClipboardGeneric::SetData(int copyFormat, RClipboardPage *source, int charSet, int byteOrder,

@@ -157,6 +157,21 @@ int TFormFindBar::ValidateValues(bool quiet)
         if (error == -200)
             return fail(QStringLiteral("Please enter a value to find."), EditFindValue);
         if (error == -1) {
+            // Hex files search hex bytes by default: text typed for another
+            // file is not read as bytes. The bar says why and how to find
+            // it, beside the value, without a box over it.
+            if (FindType() == FIND_HEX) {
+                if (!quiet) {
+                    ShowStatusWarning(QStringLiteral("'") + EditFindValue->text() +
+                                          QStringLiteral("' is not a list of hex bytes: choose "
+                                                         "Text as the find type to find it "
+                                                         "as text."),
+                                      -1);
+                    SetValueError(true);
+                    EditFindValue->setFocus(Qt::OtherFocusReason);
+                }
+                return -1;
+            }
             if (main->RegexError)
                 return fail(QStringLiteral("Invalid regular expression (") + main->RegexErrorText +
                                 QStringLiteral(")."),

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDockWidget;
@@ -241,6 +242,12 @@ public:
     void Restart(int mode);
     void SaveLastRunLayout();
     void SaveSettingsNow(bool withLayout);
+    // Writes the settings when the recent files or the window layout changed
+    // since they were last written: a timer asks every few seconds, so that a
+    // crash keeps what the user last did, not the last clean exit.
+    void SaveSettingsIfChanged();
+    // Starts that timer once the start-up's layout and files are open.
+    void StartSettingsWatch();
     bool IsFirstShowPending() const { return m_firstShow; }
     bool WasMaximized() const { return m_maximized != 0; }
     bool WasFullScreen() const { return m_fullScreen != 0; }
@@ -1253,6 +1260,12 @@ private:
     class RProject *m_project = nullptr;
     bool m_lastRunRestored = false;
     bool m_tableFocusWatch = false;
+    // The settings watch: what was last written, and whether a layout is
+    // being restored (half a layout is never written).
+    class QTimer *m_settingsWatch = nullptr;
+    std::shared_ptr<struct RMainWindowState> m_writtenState;
+    QStringList m_writtenRecent;
+    int m_restoringLayout = 0;
 
 public:
     // ---- end of drops, options, projects and layouts

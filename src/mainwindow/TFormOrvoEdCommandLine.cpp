@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextDocumentFragment>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -363,12 +364,17 @@ int TFormOrvoEd::OpenCommandLineFile(const QString &argument)
     if (!QFileInfo(name).exists())
         name = SplitFileNamePositions(name, true, &first, &second, &suffix);
     const bool select = suffix.count(QLatin1Char('@')) >= 2;
+    // At the program's start a file already open came back with the last
+    // session: it is shown as it is, not asked about. Files handed over by
+    // a later start ask as any open does.
+    const bool atStart = QThread::currentThread()->loopLevel() == 0;
+    const int mode = atStart ? 0 : -1;
     int result = 0;
     for (QString file : ExpandFileWildcards(name)) {
         TFormEdit *page = nullptr;
         RList recovery;
         const int r = OpenFile(true, file, &recovery, m_readOnlyAll, 0, true, true, nullptr, -1,
-                               -1, -1, -1, true, -1, &page, true, true, false);
+                               -1, mode, mode, true, -1, &page, true, true, false);
         ShowRecoveryDialog(&recovery);
         if (r < 0) {
             result = -1;

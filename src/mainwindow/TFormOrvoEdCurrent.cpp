@@ -314,6 +314,7 @@ void TFormOrvoEd::RunStartupActions()
         // Otherwise the periodic checks run now.
         On_AppUpdateTimer_timeout();
     }
+    StartSettingsWatch();
 }
 
 bool TFormOrvoEd::ShowWelcomeDialog(int startPage)

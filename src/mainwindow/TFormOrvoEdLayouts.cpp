@@ -223,6 +223,12 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
     if (lastRun && m_lastRunRestored)
         return;
     const bool hadPages = gEditorList && gEditorList->GetCount() > 0;
+    ++m_restoringLayout;
+    struct Done
+    {
+        int &count;
+        ~Done() { --count; }
+    } done{m_restoringLayout};
     if (CloseAllFiles(false, false) < 0)
         return;
     m_lastRunRestored = lastRun;
@@ -268,9 +274,19 @@ void TFormOrvoEd::RestoreLayout(RWorkspaceLayout &layout)
         }
         QString name = record.name;
         TFormEdit *page = nullptr;
-        const int r = OpenFile(i == current, name, &recovery, record.readOnly, 0, true, true,
-                               nullptr, record.window, record.group, -1, -1, false, -1, &page,
-                               false, false, true);
+        int r = 0;
+        // A second record of a file is a second window onto it, as it was
+        // when the layout was kept: nothing to ask.
+        if (RFile *open = FindOpenFile(name, RFile::KindDocument)) {
+            page = CreateFileEditor(open, i == current, 0, false, record.window, record.group,
+                                    true);
+            if (!page)
+                r = -1;
+        } else {
+            r = OpenFile(i == current, name, &recovery, record.readOnly, 0, true, true, nullptr,
+                         record.window, record.group, -1, -1, false, -1, &page, false, false,
+                         true);
+        }
         if (r < 0 && r != -90) {
             failed << record.name;
             continue;

@@ -240,6 +240,8 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
                 RProgress::CancelGui())
                 return true;
         }
+        // A hover's leave passes: it only ends what the hover showed (a
+        // tab's path in the status bar), which would otherwise stay.
         if (gui->SuspendCount == 0) {
             switch (type) {
             case QEvent::MouseButtonPress:
@@ -251,7 +253,6 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
             case QEvent::DragMove:
             case QEvent::DragLeave:
             case QEvent::HoverEnter:
-            case QEvent::HoverLeave:
             case QEvent::HoverMove:
                 return true;
             default:

@@ -617,6 +617,54 @@ void TFormOrvoEd::SaveSettingsNow(bool withLayout)
     RBookmarksFile::WriteBookmarkFile(*gConfig);
 }
 
+void TFormOrvoEd::StartSettingsWatch()
+{
+    if (m_settingsWatch || IsNoUserInterface() || !gConfig)
+        return;
+    m_settingsWatch = new QTimer(this);
+    m_settingsWatch->setInterval(2000);
+    connect(m_settingsWatch, &QTimer::timeout, this, &TFormOrvoEd::SaveSettingsIfChanged);
+    m_settingsWatch->start();
+}
+
+void TFormOrvoEd::SaveSettingsIfChanged()
+{
+    // Nothing while quitting (the exit writes them), after an import of
+    // settings that a restart takes up, or while a layout is half restored.
+    if (IsNoUserInterface() || !gConfig || IsQuitting() || GetRestartMode() == 101 ||
+        m_restoringLayout > 0)
+        return;
+    if (RProgress *gui = RProgress::GetGui(); gui && gui->IsRunning())
+        return;
+    auto now = std::make_shared<RMainWindowState>();
+    WriteWindowLayout(*now);
+    if (!m_project || !m_project->includeWorkspace) {
+        RWorkspaceLayout layout(now->layout);
+        CaptureWorkspaceLayout(layout);
+    }
+    // What is compared is what the row would store, less the carets and
+    // scrolling: a moving caret alone writes nothing (the exit keeps it).
+    if (now->layoutPresent != 1)
+        now->layout = RStoredLayout();
+    for (RStoredLayout::File &file : now->layout.files) {
+        file.scrollX = file.scrollY = file.cursorPos = 0;
+        file.selStart = file.selSize = 0;
+        file.selColumnStart = file.selColumnSize = -1;
+    }
+    QStringList recent;
+    for (const RHistoryList *list : {&gConfig->RecentFiles, &gConfig->RecentProjects}) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            recent << list->Get(i);
+        recent << QString();
+    }
+    // The first look writes what the start-up opened.
+    if (m_writtenState && *m_writtenState == *now && recent == m_writtenRecent)
+        return;
+    m_writtenState = now;
+    m_writtenRecent = recent;
+    SaveSettingsNow(true);
+}
+
 void TFormOrvoEd::QuitApplication()
 {
     SetQuitting();

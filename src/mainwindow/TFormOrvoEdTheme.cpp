@@ -7,6 +7,7 @@
 #include "find/TFormSelectBar.h"
 #include "find/TFormGotoBar.h"
 
+#include "base/streams/RColorContrast.h"
 #include "config/RBookmarksFile.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
@@ -140,8 +141,25 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
         QPalette p = theme.GetApplicationPalette();
         p.setColor(QPalette::Text, theme.GetColor(text));
         p.setColor(QPalette::Base, theme.GetColor(base));
-        if (window)
-            p.setColor(QPalette::Window, theme.GetColor(base));
+        if (window) {
+            // A floating panel draws its title in the window text on this
+            // ground: the panel's own text colour goes with it, and where
+            // that falls short of 4.5:1, black or white.
+            const QColor ground = theme.GetColor(base);
+            QColor title = theme.GetColor(text);
+            const auto bgr = [](const QColor &c) {
+                return int32_t((c.blue() << 16) | (c.green() << 8) | c.red());
+            };
+            if (ContrastRatio(bgr(title), bgr(ground)) < 4.5) {
+                const QColor light(0xF0, 0xF0, 0xF0), dark(0x10, 0x10, 0x10);
+                title = ContrastRatio(bgr(light), bgr(ground)) >=
+                                ContrastRatio(bgr(dark), bgr(ground))
+                            ? light
+                            : dark;
+            }
+            p.setColor(QPalette::Window, ground);
+            p.setColor(QPalette::WindowText, title);
+        }
         dock->setPalette(p);
     };
     dockPalette(DockWorkspace, 75, 76, false);

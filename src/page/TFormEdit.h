@@ -518,6 +518,8 @@ public:
     std::unique_ptr<uchar[]> cacheBytes;
     std::unique_ptr<RColor[]> cacheColors;
     // Set by the editing thread too (document notifications).
+    // An Inspector refresh is queued for the edits of a burst.
+    std::atomic<bool> inspectorRefreshQueued{false};
     std::atomic<int> dataStale{1};
     std::atomic<int> colorsStale{1};
     int cacheRefills = 0;

@@ -9,6 +9,7 @@
 #include "page/TFormEdit.h"
 
 #include "analysis/RCompare.h"
+#include "analysis/RFileByteSource.h"
 #include "base/containers/RRangeList.h"
 #include "base/files/RSystemUtils.h"
 #include "base/text/RCharSetIds.h"
@@ -111,6 +112,16 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     // The syntax states, then the views' found ranges, which the document
     // moved in their sets (those lock themselves).
     NotifySyntaxEdit(kind, p, n);
+    // The Inspector decodes the bytes at the caret: compound edits (tools,
+    // a recovery replay) change them too. One refresh per burst of edits.
+    if (!inspectorRefreshQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                inspectorRefreshQueued = false;
+                emit onUpdateInspector();
+            },
+            Qt::QueuedConnection);
     if (kind == RChangeKind::All)
         return lineIndex ? RChangeRepaint::ToEnd : RChangeRepaint::Range;
     for (REditOrvo *v : {MainView(), SplitView()})
@@ -174,6 +185,14 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
                     continue;
                 compareChanged |= compare->OnEdit(kind, p, n, side, &compareStart, &compareSize);
                 otherPage = side == 0 ? compare->pageB : compare->pageA;
+                // An undo or a retyped byte can make a difference equal again.
+                if (compare->pageA && compare->pageB && compare->pageA->GetFile() &&
+                    compare->pageB->GetFile()) {
+                    RFileByteSource a(compare->pageA->GetFile()), b(compare->pageB->GetFile());
+                    compareChanged |= compare->ResolveEqualDifferences(
+                        &a, &b, p, kind == RChangeKind::Delete ? 0 : n, side, &compareStart,
+                        &compareSize);
+                }
             }
 
         // Shared by the document's pages: the document moved them; the page

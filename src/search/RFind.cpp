@@ -1085,8 +1085,11 @@ int RFind::ReplaceAll(RFindRanges *set, Rint64 &position, Rint64 *lastLength, bo
         set->Clear();
         set->ReplaceMode = 1;
         SetHitColor();
-        set->AddFile(0, File->Name(), FindText, File->Size(), 0, ReplaceText, 0, CharSet, Endian,
-                     FindType);
+        // A pattern writes different text at each hit: the rows show the
+        // text written, not the pattern.
+        const bool hitTexts = RegexOn || WildcardsOn || HasGroupReferences;
+        set->AddFile(0, File->Name(), FindText, File->Size(), hitTexts ? 1 : 0, ReplaceText, 0,
+                     CharSet, Endian, FindType);
         if (Page) {
             Page->SetColorsStale();
             Page->Repaint();

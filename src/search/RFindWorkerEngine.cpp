@@ -56,6 +56,10 @@ int RFindWorkerEngine::ReplaceAll(TFormEdit *window, Rint64 &position, Rint64 &l
     int limit = 0;
     int r = m_find.ReplaceAll(set, position, &length, false, &limit);
     m_hits = r > 0 ? r : 0;
+    // The position is the end of the last replacement: the selection that
+    // follows covers that replacement, not the bytes after it.
+    if (r > 0 && m_find.LastRefusal == 0)
+        position -= length;
     // A refusal before any replacement is reported as itself, not as
     // nothing found.
     if (r == R_NOT_FOUND && m_find.LastRefusal)

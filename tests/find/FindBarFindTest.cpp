@@ -273,14 +273,15 @@ TEST_F(FindBarFindTest, ReplaceAllMessageOutlivesALateFocusInOfTheGrid)
         QCoreApplication::processEvents();
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_EQ(Status(), QStringLiteral("Replaced 3 occurrences of 'abc'."));
-    // Coming back to the grid from the page still selects its hit.
+    // Coming back to the grid from the page still selects its hit: the
+    // last replacement's, which the Replace All left selected.
     page->SetSelection(4, 0, 1);
     page->FocusEditor();
     ASSERT_FALSE(grid->hasFocus());
     grid->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(page->GetSelectionStart(), 0);
+    EXPECT_EQ(page->GetSelectionStart(), 6);
     EXPECT_EQ(page->GetSelectionSize(), 1);
-    EXPECT_TRUE(Status().startsWith(QStringLiteral("(1/3) Selected: 1 byte")));
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("(3/3) Selected: 1 byte")));
 }
 
 // Fails every read that reaches 4096 bytes or beyond.
@@ -602,3 +603,63 @@ TEST_F(FindBarFindTest, EnterOnASmallFileSelectsTheHitAtOnce)
     }
 }
 } // namespace
+
+// Text left in the bar from a text file, and a binary file current: the
+// bar searches hex bytes there. Return says in the bar why the text is not
+// searched and how to search it, with no box over the bar.
+TEST_F(FindBarFindTest, TextInTheBarOnABinaryFileIsExplainedInTheBar)
+{
+    QByteArray bytes(64, '\0');
+    bytes.replace(20, 5, "hello");
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), bytes));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->IsHexMode());
+    bar->ShowBar(0);
+    TypeFind(QStringLiteral("hello"));
+    WaitForFind(page);
+    errors.clear();
+    QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
+    WaitForFind(page);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("'hello' is not a list of hex bytes: choose Text as the "
+                                       "find type to find it as text."));
+    EXPECT_TRUE(ValueBoxColoured());
+    EXPECT_TRUE(bar->isVisible());
+}
+
+// A regular expression's replacement with groups: each row of Replace
+// Results holds the text that replacement wrote, and the selection after
+// Replace All covers the last replacement.
+TEST_F(FindBarFindTest, ReplaceResultsListTheTextEachReplacementWrote)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("names.txt"),
+                                    QByteArray("John Smith 1\nAda Lovelace 2\n")));
+    ASSERT_TRUE(page);
+    Settings().HideFindBarAfterSearch = 0;
+    Settings().ShowAllReplacements = 1;
+    Settings().Method = 2;
+    bar->ShowBar(1);
+    bar->EditFindValue->setText(QStringLiteral("(\\w+) (\\w+) (\\d)"));
+    bar->EditReplaceValue->setText(QStringLiteral("\\2, \\1 [\\3]"));
+    bar->On_ButtonReplaceAll_clicked();
+    WaitForFind(page);
+    const QByteArray expected("Smith, John [1]\nLovelace, Ada [2]\n");
+    ASSERT_EQ(Bytes(page->GetFile()), expected);
+    // The last replacement, "Lovelace, Ada [2]", is selected.
+    EXPECT_EQ(page->GetSelectionStart(), 16);
+    EXPECT_EQ(page->GetSelectionSize(), 17);
+
+    auto *grid = w->OutputFindPanel()->findChild<QTableView *>(QStringLiteral("GridFind"));
+    ASSERT_TRUE(grid);
+    QStringList shown;
+    QAbstractItemModel *model = grid->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->index(r, c).data().toString();
+    const QString all = shown.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral("Smith, John [1]"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Lovelace, Ada [2]"))) << all.toStdString();
+    // The pattern only in the summary of the file, not in the hits' rows.
+    EXPECT_LE(all.count(QStringLiteral("\\2, \\1")), 1) << all.toStdString();
+    Settings().Method = 0;
+}

@@ -2,6 +2,7 @@
 // caret moves, its edits and a change of the current page.
 #include "FileTestSupport.h"
 
+#include "editor/REditOrvo.h"
 #include "results/RTemplateAutoView.h"
 #include "results/TFormInspector.h"
 
@@ -133,5 +134,34 @@ TEST_F(MainWindowTest, InspectorShowsTheBytesAReloadBrings)
     w->ActionFileRevert->trigger();
     QApplication::processEvents();
     ASSERT_EQ(page->GetFile()->Size(), 2);
+    EXPECT_EQ(ByteValue(panel), QStringLiteral("7"));
+}
+
+// Edits made in one step of many (Tools > Operations, a recovery replay)
+// reach the Inspector without the caret moving.
+TEST_F(MainWindowTest, InspectorShowsTheBytesAnOperationWrote)
+{
+    TFormInspector *panel = TFormInspector::Get();
+    ASSERT_TRUE(panel);
+    TFormEdit *page = Open(MakeFile(QStringLiteral("op.bin"), "abcdefgh"));
+    ASSERT_TRUE(page);
+    page->SetCursorPosition(4, RNavReason::None);
+    // Shift+Left from 4: the caret stands at 0, the selection holds "abcd".
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(page->CurrentView(), Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(page->GetSelectionSize(), 4);
+    ASSERT_EQ(ByteValue(panel), QStringLiteral("97"));
+
+    w->UpdateAllActions(true);
+    w->ActionToolsOperationUpperCase->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Bytes(page->GetFile()), "ABCDefgh");
+    EXPECT_EQ(ByteValue(panel), QStringLiteral("65"));
+
+    // Bytes written as one compound step, as a replay writes them.
+    page->GetFile()->OverwriteBytes(0, 1, "\x07", 0, RFile::UndoCompound);
+    page->GetFile()->CommitEdit(12);
+    QApplication::processEvents();
     EXPECT_EQ(ByteValue(panel), QStringLiteral("7"));
 }

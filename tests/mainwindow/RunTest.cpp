@@ -507,6 +507,27 @@ TEST_F(RunTest, AScriptNumbersThePagesOpenWhenItStarts)
     EXPECT_TRUE(output.contains(QStringLiteral("files 0 1 2 2"))) << output.toStdString();
 }
 
+// A script that only opens a file and goes back to its own leaves the
+// opened file as it was: not modified, its tab unmarked.
+TEST_F(RunTest, AFileAScriptOnlyOpenedStaysUnmodified)
+{
+    TFormEdit *first = Open(MakeFile(QStringLiteral("first.txt"), "first\n"));
+    ASSERT_NE(first, nullptr);
+    const QString other = MakeFile(QStringLiteral("other.txt"), "other bytes\n");
+    const QString script =
+        MakeFile(QStringLiteral("look.1sc"),
+                 QStringLiteral("int me = GetFileNum();\nint o = FileOpen(\"%1\");\n"
+                                "FileSelect(me);\n")
+                     .arg(other)
+                     .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    RFile *doc = w->FindOpenFile(other, RFile::KindDocument);
+    ASSERT_NE(doc, nullptr) << w->OutputPanel()->GetText().toStdString();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(first->GetFile()->IsModified());
+}
+
 // A script's output file keeps its own write position while other files
 // are made current by FileOpen, FileNew and FileSelect.
 TEST_F(RunTest, OutputFileKeepsItsPlaceWhileOtherFilesAreCurrent)

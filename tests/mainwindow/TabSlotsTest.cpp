@@ -5,12 +5,14 @@
 #include "base/threads/RProgress.h"
 #include "editor/REditOrvo.h"
 #include "widgets/RSmallWidgets.h"
+#include "widgets/RStatusLabel.h"
 #include "widgets/RTabBar.h"
 
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -152,6 +154,34 @@ TEST_F(MainWindowTest, LongOperationSwallowsInputAndEscapeCancels)
     QCoreApplication::sendEvent(&target, &key);
     EXPECT_EQ(target.presses, 1);
     EXPECT_EQ(target.keys, 1);
+}
+
+// A tab's path shows while the pointer rests on the tab and goes when it
+// leaves, also when it leaves while a long run holds back the input: the
+// run's own message afterwards is not hidden behind the path.
+TEST_F(MainWindowTest, ATabsPathGoesWhenThePointerLeavesDuringALongRun)
+{
+    const QString a = MakeFile(QStringLiteral("hovered.txt"), "hovered\n");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("other.txt"), "other\n")));
+    gConfig->TabShowFileName = 1;
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    RTabBar *bar = gFirstTabWidget->tabBar();
+    RStatusLabel *area = w->StatusField(0);
+    const QPointF on = bar->tabRect(0).center();
+    QHoverEvent enter(QEvent::HoverEnter, on, bar->mapToGlobal(on), QPointF(-1, -1));
+    QCoreApplication::sendEvent(bar, &enter);
+    ASSERT_EQ(area->text(), a);
+
+    RProgress *gui = RProgress::GetGui();
+    ASSERT_TRUE(gui);
+    gui->Start(100, true, false);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), on);
+    QCoreApplication::sendEvent(bar, &leave);
+    gui->Finish();
+    w->ShowStatusWarning(QStringLiteral("Template warning."), -1, 0);
+    EXPECT_EQ(area->text(), QStringLiteral("Template warning."));
 }
 
 TEST_F(MainWindowTest, ActivationChecksTheDiskOnce)

@@ -24,6 +24,9 @@
 #include "widgets/RTabBar.h"
 #include "workspace/RTreeWorkspace.h"
 
+#include <QDockWidget>
+#include <QPainter>
+#include <QStyleOptionDockWidget>
 #include <QHash>
 #include <QListWidget>
 #include <QMenu>
@@ -453,6 +456,72 @@ TEST_F(ThemeRender, EveryThemeReachesEveryAreaAtOnceAndAfterARestart)
         SampleWindow(nullptr);
         SampleOpened(nullptr);
         Check("restarted");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A panel floated out of the window draws its own title bar: on every theme
+// the title's letters reach 4.5:1 against the bar's ground.
+TEST_F(ThemeRender, FloatingPanelTitlesReadOnEveryTheme)
+{
+    ShowWindow();
+    const QStringList names = RTheme::Current().GetThemeNames(false, false, false, true);
+    ASSERT_GE(names.size(), 10);
+    for (const QString &name : names) {
+        ASSERT_GE(w->SwitchTheme(name), 0) << name.toStdString();
+        QApplication::processEvents();
+        for (QDockWidget *dock : {w->DockInspector, w->DockOutputCompare, w->DockWorkspace}) {
+            dock->show();
+            dock->setFloating(true);
+            w->UpdateDockTitleBar(dock);
+            QApplication::processEvents();
+            // Where the window system leaves the frame to the program (X11),
+            // the floating panel paints its title as here: the style's
+            // title on the panel's window colour.
+            QStyleOptionDockWidget title;
+            title.initFrom(dock);
+            title.title = dock->windowTitle();
+            title.closable = title.floatable = true;
+            title.rect = QRect(0, 0, 420, 24);
+            QImage image(title.rect.size(), QImage::Format_RGB32);
+            image.fill(dock->palette().color(QPalette::Window));
+            {
+                QPainter painter(&image);
+                painter.setFont(dock->font());
+                dock->style()->drawControl(QStyle::CE_DockWidgetTitle, &title, &painter, dock);
+            }
+            const int bar = image.height();
+            // The ground is the colour most of the bar shows; the title is
+            // its most distant colour, left of the bar's buttons.
+            QHash<QRgb, int> counts;
+            for (int y = 1; y < bar - 1; ++y)
+                for (int x = 1; x < image.width() - 48; ++x)
+                    ++counts[image.pixel(x, y)];
+            QRgb ground = 0;
+            int most = -1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > most) {
+                    most = it.value();
+                    ground = it.key();
+                }
+            double best = 1;
+            QRgb text = ground;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                const double c = ContrastRatio(Bgr(QColor(it.key())), Bgr(QColor(ground)));
+                if (c > best) {
+                    best = c;
+                    text = it.key();
+                }
+            }
+            EXPECT_GE(best, 4.5) << name.toStdString() << ", " << dock->windowTitle().toStdString()
+                                 << ": " << QColor(text).name().toStdString() << " on "
+                                 << QColor(ground).name().toStdString();
+            dock->setFloating(false);
+            w->UpdateDockTitleBar(dock);
+        }
     }
 }
 

@@ -289,6 +289,38 @@ TEST_F(CompareTest, AnEditInAComparedFileRefreshesThePanel)
     EXPECT_EQ(Rows(), QStringList({"Match", "Only in B", "Match", "Only in A", "Match"}));
 }
 
+// A byte typed into either compared file and undone again: the panel lists
+// the files as equal once more, not the difference of the moment between.
+TEST_F(CompareTest, AnEditAndItsUndoLeaveTheFilesEqualInThePanel)
+{
+    const QByteArray bytes = RandomBytes(0x200, 9);
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), bytes));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), bytes));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    infos.clear();
+    ASSERT_EQ(RunCompare(nullptr), QDialog::Accepted);
+    ASSERT_EQ(Rows(), QStringList({"Match"}));
+
+    for (TFormEdit *page : {a, b}) {
+        SCOPED_TRACE(page == a ? "file A" : "file B");
+        w->SetCurrentFile(page, false);
+        const char other = char(~bytes[0x104]);
+        ASSERT_EQ(page->GetFile()->OverwriteBytes(0x104, 1, &other, -1, RFile::UndoSingle), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(Rows(), QStringList({"Match", "Difference", "Match"}));
+        w->ActionEditUndo->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Rows(), QStringList({"Match"}));
+        EXPECT_EQ(Panel()->LabelCompareCount->text(), QStringLiteral("1"));
+        // Typing the same byte again over the one there changes nothing.
+        const char same = bytes[0x10];
+        ASSERT_EQ(page->GetFile()->OverwriteBytes(0x10, 1, &same, -1, RFile::UndoSingle), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(Rows(), QStringList({"Match"}));
+    }
+}
+
 // One document compared with itself, stretch A against stretch B: typing
 // into either stretch splits that stretch's records, and bytes added before
 // B's stretch move its rows in the panel.

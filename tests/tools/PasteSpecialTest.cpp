@@ -51,6 +51,37 @@ TEST_F(PrintTest, PasteSpecialListsTheTypesAndTakesTheDoubleClickedOne)
     EXPECT_TRUE(TakeNextPasteType().isEmpty()) << "the choice applies to that paste only";
 }
 
+// The X11 selection protocol's own targets (a clipboard owner such as
+// xclip lists them) are no kind of data: they are not offered.
+TEST_F(PrintTest, PasteSpecialLeavesOutTheSelectionProtocolTargets)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("t.txt"), QByteArray("x")));
+    ASSERT_NE(page, nullptr);
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("TARGETS"), QByteArray(8, '\0'));
+    mime->setData(QStringLiteral("text/plain"), "plain");
+    mime->setData(QStringLiteral("MULTIPLE"), QByteArray());
+    mime->setData(QStringLiteral("TIMESTAMP"), QByteArray(4, '\0'));
+    mime->setData(QStringLiteral("SAVE_TARGETS"), QByteArray());
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    QStringList offered;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TFormPasteSpecial *>(top); d && d->isVisible()) {
+                shown = true;
+                for (int i = 0; i < d->ListSpecial->count(); ++i)
+                    offered << d->ListSpecial->item(i)->text();
+                d->reject();
+            }
+    });
+    w->ActionEditPasteSpecial->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("text/plain")});
+}
+
 TEST_F(PrintTest, PasteSpecialWithAnEmptyClipboardShowsNoDialog)
 {
     ASSERT_NE(Open(MakeFile(QStringLiteral("t.txt"), QByteArray("x"))), nullptr);

@@ -93,8 +93,12 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
     }
     if (c->RunMode != RUN_TEMPLATE)
         SelectPage(c, page);
-    if (result != AlreadyOpen)
+    if (result != AlreadyOpen) {
         FilesOf(c)->Append(page);
+        // Where its undo stood when it opened: the run's end marks it
+        // modified only for edits the program made.
+        RunOnGuiThread([page] { RUiAccess::Get()->RememberUndoState(page); });
+    }
     result = FilesOf(c)->IndexOf(page);
     if (!interface.isEmpty()) {
         int changed = 0;
