@@ -1,12 +1,20 @@
 // Locals of a function end with its call: 10^5 calls that each declare an
-// array of four local structs keep the resident size where the same loop
-// with a local int array of the same bytes keeps it.
+// array of four local structs keep the memory where the same loop with a
+// local int array of the same bytes keeps it. Each loop runs in a process
+// of its own, whose peak resident size is the figure: in this one, freed
+// heap of the benchmarks before would hide any growth.
 #include "Bench.h"
 #include "lang/interp/RCompile.h"
+#include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
+
+const char *const kScriptVariable = "ORVO_BENCH_CALL_LOCALS_SCRIPT";
 
 bool WriteScript(const QString &path, const char *text)
 {
@@ -14,22 +22,39 @@ bool WriteScript(const QString &path, const char *text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text));
 }
 
-// The peak resident size in KiB while the script runs.
-long PeakWhileRunning(const QString &path, int *failed)
+// Runs the script in a new process of this benchmark; its peak resident
+// size in KiB, or -1.
+long PeakOfRunInChild(const QString &path)
 {
-    orvobench::ResetPeakResident();
-    RCompile compile;
-    if (compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false, 0) !=
-            0 ||
-        compile.Run() != 0)
-        *failed = 1;
-    return orvobench::PeakResidentKiB();
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    const QByteArray command = QByteArray(kScriptVariable) + "='" + path.toUtf8() + "' '" +
+                               QByteArray(self, int(length)) + "' CallLocalStructRss";
+    FILE *child = popen(command.constData(), "r");
+    if (!child)
+        return -1;
+    long peak = -1;
+    if (std::fscanf(child, "%ld", &peak) != 1)
+        peak = -1;
+    return pclose(child) == 0 ? peak : -1;
 }
 
 } // namespace
 
 static int CallLocalStructRssBench()
 {
+    if (const char *script = std::getenv(kScriptVariable)) {
+        const QString path = QString::fromUtf8(script);
+        RCompile compile;
+        if (compile.Compile(path, RUN_SCRIPT, path, nullptr, nullptr, 0, 0, 0, {}, 0, 0, false,
+                            0) != 0 ||
+            compile.Run() != 0)
+            return 1;
+        std::printf("%ld\n", orvobench::PeakResidentKiB());
+        return 0;
+    }
     QTemporaryDir dir;
     const QString structs = dir.path() + "/structs.1sc", ints = dir.path() + "/ints.1sc";
     // Both hold 68 ints a call.
@@ -41,15 +66,11 @@ static int CallLocalStructRssBench()
                            "  return r[(k % 4) * 17]; }\n"
                            "int64 s = 0; int i; for (i = 0; i < 100000; i++) s += f(i);\n"))
         return 1;
-    int failed = 0;
-    // A first run of each settles what the program keeps between runs.
-    PeakWhileRunning(ints, &failed);
-    PeakWhileRunning(structs, &failed);
-    const long base = PeakWhileRunning(ints, &failed);
-    const long ours = PeakWhileRunning(structs, &failed);
+    const long base = PeakOfRunInChild(ints);
+    const long ours = PeakOfRunInChild(structs);
+    if (base <= 0 || ours <= 0)
+        return 1;
     orvobench::Report("lang_call_local_struct_rss", double(ours), double(base), "KiB");
-    if (ours > base * 3 / 2)
-        failed = 1;
-    return failed;
+    return ours * 2 > base * 3 ? 1 : 0;
 }
 ORVO_BENCH(CallLocalStructRssBench);

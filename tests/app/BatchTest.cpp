@@ -172,6 +172,37 @@ TEST(CommandLineBatch, AnErrorAfterAnOpenOutputLineGoesToStandardErrorAlone)
         << r.err.toStdString();
 }
 
+// Standard output holds what the script printed, byte for byte: the line
+// break that separates a warning or an error from output left open goes to
+// standard error with the message.
+TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("warn.1sc"),
+            "char e[2];\nPrintf(\"<\");\ne = \"abcdef\";\nPrintf(\">\\n\");\n");
+    d.Write(QStringLiteral("fail.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
+    d.Write(QStringLiteral("open.1sc"), "Printf(\"no end\");\n");
+    const struct
+    {
+        const char *script;
+        QByteArray out;
+        QByteArray err;
+    } cases[] = {
+        {"warn.1sc", "<>\n", "\n*WARNING Line 3: String was automatically expanded."},
+        {"fail.1sc", "[", "\n*ERROR Line 3: Division by zero."},
+        {"open.1sc", "no end", ""},
+    };
+    for (const auto &c : cases) {
+        const auto r = RunBatch(d, {QStringLiteral("-script:") + QLatin1String(c.script)});
+        // The run's heading comes first.
+        const QByteArray heading = "Executing script '" + d.Path(QLatin1String(c.script)).toUtf8() +
+                                   "'...\n";
+        EXPECT_EQ(r.outBytes.toStdString(), (heading + c.out).toStdString()) << c.script;
+        EXPECT_TRUE(r.err.startsWith(c.err)) << c.script << ": " << r.err.toStdString();
+    }
+}
+
 TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
 {
     ORVO_REQUIRE_PROGRAM();
