@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -77,10 +78,22 @@ protected:
     // box, then Return.
     static void FindInFiles(E2eSession &s, const QString &folder, const QString &text)
     {
-        s.key(QStringLiteral("ctrl+shift+f"));
         const QRect main = s.mainGeometry();
-        // The bar's boxes once it shows: the folder box fills in from the history.
-        Poll([] { return false; }, 500);
+        // The bar's rows above the status bar, on the screen.
+        const QRect rows(main.left(), main.bottom() - 80, main.width(), 70);
+        const QImage before = s.screenshot().copy(rows);
+        s.key(QStringLiteral("ctrl+shift+f"));
+        // The bar's boxes once it shows and the folder box has filled in
+        // from the history: its rows changed and hold still.
+        QImage last;
+        s.waitFor(
+            [&] {
+                const QImage now = s.screenshot().copy(rows);
+                const bool still = now != before && now == last;
+                last = now;
+                return still;
+            },
+            E2eSession::DefaultTimeoutMs, QStringLiteral("the Find in Files bar"));
         s.click(170, main.height() - 35);
         s.key(QStringLiteral("ctrl+a"));
         s.type(folder);
