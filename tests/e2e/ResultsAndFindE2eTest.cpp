@@ -73,6 +73,22 @@ protected:
         return QPoint();
     }
 
+    // Replaces the text of the focused box, and checks by copying it back:
+    // the box may still take its text from the history meanwhile, so the
+    // text goes in once more when it did not stay.
+    static void Fill(E2eSession &s, const QString &text)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            s.key(QStringLiteral("ctrl+a"));
+            s.type(text);
+            s.setClipboard(QStringLiteral("none"));
+            s.keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+            if (Poll([&] { return s.clipboard() == text; }, 3000))
+                return;
+        }
+        ADD_FAILURE() << "the box did not keep " << text.toStdString();
+    }
+
     // Ctrl+Shift+F, the folder typed into the "in Files" box (clicked: the
     // bar's second row above the status bar) and the text into the find
     // box, then Return.
@@ -95,11 +111,9 @@ protected:
             },
             E2eSession::DefaultTimeoutMs, QStringLiteral("the Find in Files bar"));
         s.click(170, main.height() - 35);
-        s.key(QStringLiteral("ctrl+a"));
-        s.type(folder);
+        Fill(s, folder);
         s.key(QStringLiteral("ctrl+shift+f"));
-        s.key(QStringLiteral("ctrl+a"));
-        s.type(text);
+        Fill(s, text);
         s.key(QStringLiteral("Return"));
     }
 
