@@ -549,14 +549,11 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
                 break;
             case Moment::RefreshBeforeTrees: {
                 ASSERT_TRUE(WaitForParse(page));
-                HeldSymbolsJob held;
-                RThreadSymbols::GetOrCreate(1)->AddJob(&held);
-                held.WaitStarted();
-                page->RefreshHighlightState(); // queued behind the held job
-                probe.before = [&] {
-                    held.Release();
-                    ok = ok && WaitThreadIdle(RThreadSymbols::Get(1));
-                };
+                ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
+                // The whole text waits for a refresh, which runs as the
+                // symbols thread runs it, between the bytes and the trees.
+                page->GetHighlightState()->MarkDirty(0, page->GetFileSize());
+                probe.before = [&] { page->BuildSyntaxRanges(1); };
                 QTest::keyClicks(view, QString(ch));
                 probe.before = nullptr;
                 break;
@@ -570,14 +567,22 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
                                   : c.moment == Moment::RefreshTookPending ? Step::PendingTaken
                                                                            : Step::Scanned;
                 RefreshHold hold(step);
-                page->RefreshHighlightState();
-                ASSERT_TRUE(hold.gate.WaitHeld());
-                // The refresh holds the blocks' mutex throughout: the key's
-                // bytes move while it is held, and the page waits for its
-                // merge to move the trees and folds.
-                probe.locked = [&] { hold.gate.Release(); };
-                QTest::keyClicks(view, QString(ch));
-                probe.locked = nullptr;
+                // A refresh of the whole text on a thread of its own, as
+                // the symbols thread runs it.
+                page->GetHighlightState()->MarkDirty(0, page->GetFileSize());
+                std::thread refresher([page] { page->BuildSyntaxRanges(1); });
+                const bool held = hold.gate.WaitHeld();
+                if (held) {
+                    // The refresh holds the blocks' mutex throughout: the
+                    // key's bytes move while it is held, and the page waits
+                    // for its merge to move the trees and folds.
+                    probe.locked = [&] { hold.gate.Release(); };
+                    QTest::keyClicks(view, QString(ch));
+                    probe.locked = nullptr;
+                }
+                hold.gate.Release();
+                refresher.join();
+                ASSERT_TRUE(held);
                 ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
                 break;
             }
