@@ -363,8 +363,13 @@ void TFormEdit::NotifySyntaxEdit(RChangeKind kind, Rint64 position, Rint64 lengt
         definitionState->OnEdit(kind, position, length);
     // A page attached between an edit's two notifications hears only this
     // one: the count never runs ahead of the moved one.
-    if (kind == RChangeKind::Insert || kind == RChangeKind::Delete)
+    if (kind == RChangeKind::Insert || kind == RChangeKind::Delete) {
         syntaxTakenEdits.store(std::min(syntaxTakenEdits.load() + 1, movedEdits.load()));
+        // The parse this edit queued may have begun before the count and
+        // given up: it goes again now.
+        if (parseState)
+            parseState->QueueDirtyBlocks();
+    }
 }
 
 void TFormEdit::SetSyntaxParsePending(bool pending)

@@ -441,6 +441,20 @@ void RSyntaxParseState::NotifyBlockEdit(RSyntaxBlock *block, RChangeKind kind, R
         RThreadParse::GetOrCreate()->AddJob(block);
 }
 
+void RSyntaxParseState::QueueDirtyBlocks()
+{
+    std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
+    for (RSyntaxBlock *b : Blocks) {
+        bool dirty = false;
+        {
+            RReadLocker lock(&b->Lock);
+            dirty = b->Dirty != 0 && b->Tree;
+        }
+        if (dirty && b->InjectedSyntaxId == 0)
+            RThreadParse::GetOrCreate()->AddJob(b);
+    }
+}
+
 void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmpty)
 {
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);

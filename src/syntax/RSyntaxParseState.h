@@ -115,6 +115,9 @@ public:
     RSyntaxBlock *GetBlockAt(int index) const;
     int GetBlockCount() const;
     void OnEdit(RChangeKind kind, Rint64 start, Rint64 length, int keepEmpty = 0);
+    // Queues again the top-level blocks that wait for a parse: one that
+    // began before the page had counted its edit as taken gave up.
+    void QueueDirtyBlocks();
     void NotifyBlockEdit(RSyntaxBlock *block, RChangeKind kind, Rint64 start, Rint64 length,
                          bool adjustCache);
     RSyntaxBlock *GetOrCreateInjectionBlock(RSyntaxBlock *block, int syntaxId);

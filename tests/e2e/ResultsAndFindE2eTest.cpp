@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -72,21 +73,47 @@ protected:
         return QPoint();
     }
 
+    // Replaces the text of the focused box, and checks by copying it back:
+    // the box may still take its text from the history meanwhile, so the
+    // text goes in once more when it did not stay.
+    static void Fill(E2eSession &s, const QString &text)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            s.key(QStringLiteral("ctrl+a"));
+            s.type(text);
+            s.setClipboard(QStringLiteral("none"));
+            s.keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+            if (Poll([&] { return s.clipboard() == text; }, 3000))
+                return;
+        }
+        ADD_FAILURE() << "the box did not keep " << text.toStdString();
+    }
+
     // Ctrl+Shift+F, the folder typed into the "in Files" box (clicked: the
     // bar's second row above the status bar) and the text into the find
     // box, then Return.
     static void FindInFiles(E2eSession &s, const QString &folder, const QString &text)
     {
-        s.key(QStringLiteral("ctrl+shift+f"));
         const QRect main = s.mainGeometry();
-        // The bar's boxes once it shows: the folder box fills in from the history.
-        Poll([] { return false; }, 500);
-        s.click(170, main.height() - 35);
-        s.key(QStringLiteral("ctrl+a"));
-        s.type(folder);
+        // The bar's rows above the status bar, on the screen.
+        const QRect rows(main.left(), main.bottom() - 80, main.width(), 70);
+        const QImage before = s.screenshot().copy(rows);
         s.key(QStringLiteral("ctrl+shift+f"));
-        s.key(QStringLiteral("ctrl+a"));
-        s.type(text);
+        // The bar's boxes once it shows and the folder box has filled in
+        // from the history: its rows changed and hold still.
+        QImage last;
+        s.waitFor(
+            [&] {
+                const QImage now = s.screenshot().copy(rows);
+                const bool still = now != before && now == last;
+                last = now;
+                return still;
+            },
+            E2eSession::DefaultTimeoutMs, QStringLiteral("the Find in Files bar"));
+        s.click(170, main.height() - 35);
+        Fill(s, folder);
+        s.key(QStringLiteral("ctrl+shift+f"));
+        Fill(s, text);
         s.key(QStringLiteral("Return"));
     }
 

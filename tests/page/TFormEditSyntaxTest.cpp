@@ -491,9 +491,9 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
     enum class Moment {
         ParseBeforeTrees,   // a parse reads the key's bytes before the trees move
         RefreshBeforeTrees, // a fold refresh runs before the trees move
-        RefreshStarted,     // the key lands after a refresh read the generation
+        RefreshStarted,     // the key's bytes move after a refresh read the generation
         RefreshTookPending, // ... after it read the range to scan
-        RefreshScanned,     // the bytes move after its scan, before its merge
+        RefreshScanned,     // ... after its scan, before its merge
     };
     const struct
     {
@@ -504,7 +504,7 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
         {"a refresh between the bytes and the trees", Moment::RefreshBeforeTrees},
         {"a key after the refresh started", Moment::RefreshStarted},
         {"a key after the refresh took its range", Moment::RefreshTookPending},
-        {"a key between the scan and the merge", Moment::RefreshScanned},
+        {"a key after the scan, before the merge", Moment::RefreshScanned},
     };
     const QByteArray text("int main() {\n  return 0;\n}\nvoid f() {\n  g();\n}\n");
     const Rint64 body = text.indexOf("{\n  g");
@@ -549,14 +549,11 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
                 break;
             case Moment::RefreshBeforeTrees: {
                 ASSERT_TRUE(WaitForParse(page));
-                HeldSymbolsJob held;
-                RThreadSymbols::GetOrCreate(1)->AddJob(&held);
-                held.WaitStarted();
-                page->RefreshHighlightState(); // queued behind the held job
-                probe.before = [&] {
-                    held.Release();
-                    ok = ok && WaitThreadIdle(RThreadSymbols::Get(1));
-                };
+                ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
+                // The whole text waits for a refresh, which runs as the
+                // symbols thread runs it, between the bytes and the trees.
+                page->GetHighlightState()->MarkDirty(0, page->GetFileSize());
+                probe.before = [&] { page->BuildSyntaxRanges(1); };
                 QTest::keyClicks(view, QString(ch));
                 probe.before = nullptr;
                 break;
@@ -570,18 +567,22 @@ TEST(PageSyntax, FoldsHoldWhereverAParseOrRefreshMeetsTyping)
                                   : c.moment == Moment::RefreshTookPending ? Step::PendingTaken
                                                                            : Step::Scanned;
                 RefreshHold hold(step);
-                page->RefreshHighlightState();
-                ASSERT_TRUE(hold.gate.WaitHeld());
-                if (step == Step::Scanned) {
-                    // The scan holds the blocks' mutex: the page waits for
-                    // the merge to move its trees.
+                // A refresh of the whole text on a thread of its own, as
+                // the symbols thread runs it.
+                page->GetHighlightState()->MarkDirty(0, page->GetFileSize());
+                std::thread refresher([page] { page->BuildSyntaxRanges(1); });
+                const bool held = hold.gate.WaitHeld();
+                if (held) {
+                    // The refresh holds the blocks' mutex throughout: the
+                    // key's bytes move while it is held, and the page waits
+                    // for its merge to move the trees and folds.
                     probe.locked = [&] { hold.gate.Release(); };
                     QTest::keyClicks(view, QString(ch));
                     probe.locked = nullptr;
-                } else {
-                    QTest::keyClicks(view, QString(ch));
-                    hold.gate.Release();
                 }
+                hold.gate.Release();
+                refresher.join();
+                ASSERT_TRUE(held);
                 ASSERT_TRUE(WaitThreadIdle(RThreadSymbols::Get(1)));
                 break;
             }
