@@ -5,7 +5,9 @@
 #include "Bench.h"
 #include "BenchMainWindow.h"
 
+#include "base/threads/RMessages.h"
 #include "find/TFormFindBar.h"
+#include "widgets/RSmallWidgets.h"
 #include "search/RFindSettings.h"
 #include "search/RFindWorkerEngine.h"
 
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -26,6 +29,7 @@
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -65,20 +69,21 @@ int find_1mib_enter_to_hit_vs_memmem()
     }
     QString name = path;
     TFormEdit *page = nullptr;
-    win.w->OpenFile(true, name, nullptr, true, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
+    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
                     &page);
     if (!page)
         return 1;
     win.w->SetCurrentFile(page, false);
     TFormFindBar *bar = win.w->EnsureFindBar();
     GetGlobalFindSettings()->FindAllOccurrences = 0;
-    bar->show();
+    bar->ShowBar(0);
     QCoreApplication::processEvents();
-    bar->EditFindValue->setText(QString::fromLatin1(needle));
+    // The bar over a binary page takes hex bytes.
+    bar->EditFindValue->setText(QString::fromLatin1(needle.toHex(' ')));
     double best = 1e300;
     int turnsMost = 0;
     for (int round = 0; round < 20; ++round) {
-        page->SetCursorPosition(0, 0, 0);
+        page->SetCursorPosition(0, 0, 0, RCaretScroll::Centre, RNavReason::Find);
         page->SetSelection(0, 0, 1);
         QCoreApplication::processEvents();
         bar->EditFindValue->setFocus();
@@ -91,7 +96,10 @@ int find_1mib_enter_to_hit_vs_memmem()
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             ++turns;
             if (t.elapsed() > 10000) {
-                std::printf("# find_1mib: no hit\n");
+                std::printf("# find_1mib: no hit (selection %lld+%lld, status '%s')\n",
+                            (long long)page->GetSelectionStart(),
+                            (long long)page->GetSelectionSize(),
+                            qPrintable(GetStatusMessageText()));
                 return 1;
             }
         }
@@ -170,13 +178,29 @@ int save_1gib_one_byte_busy_vs_write()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.bin"));
     {
+        // Random bytes, as a file on disk holds: every block of it is read
+        // from there. Flushed before the rounds: the flush of a file just
+        // written is not the save's.
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(1) << 30))
+        if (!f.open(QIODevice::WriteOnly))
             return 1;
+        std::vector<uint64_t> block(1 << 17);
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (int mb = 0; mb < 1024; ++mb) {
+            for (uint64_t &v : block) {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                v = x;
+            }
+            f.write(reinterpret_cast<const char *>(block.data()), qint64(block.size() * 8));
+        }
+        f.flush();
+        fdatasync(f.handle());
     }
     QString name = path;
     TFormEdit *page = nullptr;
-    win.w->OpenFile(true, name, nullptr, true, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
+    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
                     &page);
     if (!page)
         return 1;
@@ -212,8 +236,12 @@ int save_1gib_one_byte_busy_vs_write()
             loop.exec();
             const double now = clock.nsecsElapsed() * 1e-9;
             const double used = CpuSeconds();
-            if (used - cpu > 0.5 * (now - last))
+            if (used - cpu > 0.5 * (now - last)) {
                 busyEnd = now;
+                if (std::getenv("ORVO_BENCH_VERBOSE"))
+                    std::printf("#   busy slice at %.1f ms: %.2f ms of %.2f\n", now * 1e3,
+                                (used - cpu) * 1e3, (now - last) * 1e3);
+            }
             cpu = used;
             last = now;
         }
@@ -222,6 +250,9 @@ int save_1gib_one_byte_busy_vs_write()
             std::printf("# the write was not seen\n");
             return 1;
         }
+        if (std::getenv("ORVO_BENCH_VERBOSE"))
+            std::printf("# round %d: write %.3f ms, busy %.3f ms\n", round, write * 1e3,
+                        busyEnd * 1e3);
         bestWrite = std::min(bestWrite, write);
         bestBusy = std::min(bestBusy, busyEnd);
         worstRatio = std::max(worstRatio, busyEnd / write);

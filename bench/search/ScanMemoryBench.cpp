@@ -54,7 +54,7 @@ long Growth(const QString &path, const std::function<void(RFile *)> &scan)
 {
     std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
     doc->Open(path, false);
-    std::vector<char> buf(size_t(kMiB));
+    std::vector<char> buf(static_cast<size_t>(kMiB));
     for (Rint64 p = 0; p < doc->Size(); p += kMiB)
         doc->ReadBytes(p, kMiB, buf.data(), false);
     std::vector<char>().swap(buf);

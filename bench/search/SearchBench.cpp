@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -300,20 +301,32 @@ int SearchReplaceAllBench()
     orvobench::QuadReplace replace(doc.get(), QStringLiteral("RRRR"));
     RFind &find = replace.find;
     RFindRanges set;
+    // Processor time beside the wall clock's: on a loaded machine the
+    // two sides get unequal shares of it.
+    auto cpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec * 1e-9;
+    };
+    double cpu0 = cpu();
     const double findAll = Time([&] { find.FindAll(&set, 0); }, 1);
+    const double findAllCpu = cpu() - cpu0;
     set.Clear(); // its hits are not charged to the replace
     RFindRanges replaced;
     const long before = orvobench::ResidentKiB();
     Rint64 pos = 0, last = 0;
     int limit = 0;
     int count = 0;
+    cpu0 = cpu();
     const double replaceAll =
         Time([&] { count = find.ReplaceAll(&replaced, pos, &last, false, &limit); }, 1);
+    const double replaceAllCpu = cpu() - cpu0;
     const long after = orvobench::ResidentKiB();
     if (count != 1000000)
         std::printf("# unexpected replacement count %d (refusal %d)\n", count,
                     int(replaced.RefusalCode));
     Report("replace_all_1e6_vs_find_all", replaceAll, findAll, "s");
+    Report("replace_all_1e6_vs_find_all_cpu", replaceAllCpu, findAllCpu, "s");
     Report("replace_all_1e6_rss_growth_per_hit", double(after - before) * 1024 / 1e6,
            double(doc->Size()) / 1e6, "B");
     return 0;

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -404,13 +407,96 @@ bool RFileUnix::IsReplacedOnDisk()
     return S_ISREG(named.st_mode) && (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
 }
 
+namespace {
+// The flushes of in-place saves, made after the save has returned: once
+// written, the bytes are the file's for every reader; the flush only makes
+// them outlast a power cut, and on a busy disk it takes many times the
+// write. Flushes still pending when the program ends are made first.
+class RSaveFlusher
+{
+public:
+    static RSaveFlusher &Get()
+    {
+        static RSaveFlusher flusher;
+        return flusher;
+    }
+    // Takes the descriptor, closed once flushed.
+    void Add(int fd, const QString &name)
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_queue.push_back({fd, name});
+        ++m_pending;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_wake.notify_all();
+    }
+    void WaitAll()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_pending == 0; });
+    }
+    ~RSaveFlusher()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Job
+    {
+        int fd;
+        QString name;
+    };
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            const bool ok = fsync(job.fd) == 0;
+            ::close(job.fd);
+            if (!ok)
+                ShowError(QStringLiteral("The file '") + job.name +
+                          QStringLiteral("' was written, but the disk reported an error while "
+                                         "it was flushed. The file on disk may be incomplete."));
+            lock.lock();
+            --m_pending;
+            m_idle.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Job> m_queue;
+    int m_pending = 0;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+} // namespace
+
 int RFileUnix::Sync()
 {
+    // Made after the save that asks for it has returned (RSaveFlusher); a
+    // descriptor that cannot be copied is flushed here and now.
     std::lock_guard<std::recursive_mutex> g(m_handleMutex);
-    if (m_handle >= 0 && fsync(m_handle) != 0)
-        return R_SHORT_WRITE;
-    return 0;
+    if (m_handle < 0)
+        return 0;
+    const int fd = fcntl(m_handle, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+        RSaveFlusher::Get().Add(fd, m_name);
+        return 0;
+    }
+    return fsync(m_handle) == 0 ? 0 : R_SHORT_WRITE;
 }
+
 
 int RFileUnix::Truncate(Rint64 length)
 {

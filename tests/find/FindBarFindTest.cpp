@@ -570,9 +570,9 @@ TEST_F(FindBarFindTest, FindAllFillsTheSetWhileTheWindowReadsIt)
 } // namespace
 
 namespace {
-// Enter in the bar over a small file: the hit is selected in the key's own
-// turn or the next, with no waiting for the find thread.
-TEST_F(FindBarFindTest, EnterOnASmallFileSelectsTheHitAtOnce)
+// Enter in the bar over a small file: the hit is shown in the key's own
+// turn, with no waiting for the find thread's report.
+TEST_F(FindBarFindTest, EnterOnASmallFileShowsTheHitAtOnce)
 {
     QByteArray bytes(256 << 10, '.');
     bytes.replace(200000, 6, "needle");
@@ -580,22 +580,22 @@ TEST_F(FindBarFindTest, EnterOnASmallFileSelectsTheHitAtOnce)
     ASSERT_TRUE(page);
     Settings().IncrementalSearch = 0;
     Settings().HideFindBarAfterSearch = 0;
+    const QString value = QStringLiteral("6e 65 65 64 6c 65");
     for (int all : {0, 1}) {
         SCOPED_TRACE(all);
         Settings().FindAllOccurrences = all;
         page->SetSelection(0, 0, 1);
         page->SetCursorPosition(0, 0, 0, RCaretScroll::Centre, RNavReason::Find);
         bar->ShowBar(0);
-        TypeFind(QStringLiteral("needle"));
+        TypeFind(value);
         ClearStatusMessage();
         QTest::keyClick(bar->EditFindValue, Qt::Key_Return);
-        QCoreApplication::processEvents();
         if (all) {
-            EXPECT_EQ(Status(), QStringLiteral("Found 1 occurrences of 'needle'. (press Esc to "
-                                               "hide results)"));
+            EXPECT_EQ(Status(), QStringLiteral("Found 1 occurrences of '") + value +
+                                    QStringLiteral("'. (press Esc to hide results)"));
             EXPECT_EQ(page->GetFindRanges()->GetTotalCount(), 1);
         } else {
-            EXPECT_EQ(Status(), QStringLiteral("Found 'needle'."));
+            EXPECT_EQ(Status(), QStringLiteral("Found '") + value + QStringLiteral("'."));
             EXPECT_EQ(page->GetSelectionStart(), 200000);
             EXPECT_EQ(page->GetSelectionSize(), 6);
         }
