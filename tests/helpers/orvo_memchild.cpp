@@ -19,7 +19,6 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -47,27 +46,25 @@ static int Probe(int pid, bool drop)
 // The child ends when the parent closes the pipe it waits on.
 static int ProbeUndumpable()
 {
-    int hold[2];
-    if (::pipe(hold) != 0)
+    int hold[2], ready[2];
+    if (::pipe(hold) != 0 || ::pipe(ready) != 0)
         return 2;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(hold[1]);
         if (BecomeNobody())
             ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+        (void)!::write(ready[1], "r", 1);
         char c;
         while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
         }
         ::_exit(0);
     }
     ::close(hold[0]);
+    ::close(ready[1]);
     int result = 2;
-    if (child > 0 && BecomeNobody()) {
-        // Its /proc files turn root's once the call is made.
-        const std::string maps = "/proc/" + std::to_string(child) + "/maps";
-        struct stat st {};
-        for (int i = 0; i < 200 && !(::stat(maps.c_str(), &st) == 0 && st.st_uid == 0); ++i)
-            ::usleep(10000);
+    char c = 0;
+    if (child > 0 && ::read(ready[0], &c, 1) == 1 && BecomeNobody()) {
         result = Probe(int(child), false);
     } else {
         std::printf("SETUID-FAILED %s\n", std::strerror(errno));
