@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -86,16 +87,28 @@ int process_read_64mib_vs_file()
     std::unique_ptr<RFile> file(NewFileObject(RFile::KindDocument, 0));
     file->Open(path, true);
 
-    std::vector<uint8_t> buffer(size_t(kChunk));
+    std::vector<uint8_t> buffer(static_cast<size_t>(kChunk));
     bool ok = ReadAll(file.get(), 0, buffer) && ReadAll(memory.get(), local, buffer);
     const double base = orvobench::Time([&] { ok = ReadAll(file.get(), 0, buffer) && ok; }, 5);
     const double ours = orvobench::Time([&] { ok = ReadAll(memory.get(), local, buffer) && ok; }, 5);
+    // The system call alone, in the same chunks: what any reader of another
+    // process pays (the kernel pins each page of the other process).
+    const double raw = orvobench::Time(
+        [&] {
+            for (Rint64 at = 0; at < kSize; at += kChunk) {
+                iovec to{buffer.data(), size_t(kChunk)};
+                iovec from{reinterpret_cast<void *>(address + uintptr_t(at)), size_t(kChunk)};
+                ok = ::process_vm_readv(pid, &to, 1, &from, 1, 0) == kChunk && ok;
+            }
+        },
+        5);
     stop();
     if (!ok) {
         std::fprintf(stderr, "a read failed\n");
         return 1;
     }
     orvobench::Report("process_read_64mib_vs_file", ours * 1000, base * 1000, "ms");
+    orvobench::Report("process_read_64mib_vs_system_call", ours * 1000, raw * 1000, "ms");
     return 0;
 }
 ORVO_BENCH(process_read_64mib_vs_file);

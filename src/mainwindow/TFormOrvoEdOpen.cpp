@@ -404,18 +404,20 @@ int TFormOrvoEd::OpenProcess(bool activate, const QString &processName, int proc
     // The process name and id, from the name shown in the tab if given.
     QString pname = processName;
     int pid = processId;
-    if (!fullText.isEmpty()) {
-        const QStringList parts = fullText.split(QLatin1Char(' '));
-        if (parts.value(0) == QLatin1String("Process:") && parts.size() > 1) {
-            pname = parts[1];
-            const QString third = parts.value(2);
-            if (third.size() > 2 && third.startsWith(QLatin1Char('(')) &&
-                third.endsWith(QLatin1Char(')'))) {
-                bool ok = false;
-                const int v = third.mid(1, third.size() - 2).toInt(&ok, 10);
-                pid = ok ? v : -1;
+    // "Process: NAME (ID)"; a name may hold blanks ("Web Content").
+    static const QLatin1String prefix("Process: ");
+    if (fullText.startsWith(prefix)) {
+        QString rest = fullText.mid(prefix.size()).trimmed();
+        const int open = rest.lastIndexOf(QStringLiteral(" ("));
+        if (open > 0 && rest.endsWith(QLatin1Char(')'))) {
+            bool ok = false;
+            const int v = rest.mid(open + 2, rest.size() - open - 3).toInt(&ok, 10);
+            if (ok) {
+                pid = v;
+                rest = rest.left(open);
             }
         }
+        pname = rest;
     }
     auto report = [&](const QString &text) {
         if (reportErrors)

@@ -456,9 +456,10 @@ std::string Explain(int pid, int error)
                "capability. Run the editor as that user, or as root.";
     if (!privileged) {
         // An undumpable process (a set-user-ID program, or one that called
-        // prctl PR_SET_DUMPABLE 0) has its /proc entry owned by root.
+        // prctl PR_SET_DUMPABLE 0) has the files of its /proc folder owned
+        // by root.
         struct stat st {};
-        if (::stat((c->proc + '/' + std::to_string(pid)).c_str(), &st) == 0 && uid >= 0 &&
+        if (::stat(ProcPath(*c, pid, "maps").c_str(), &st) == 0 && uid >= 0 &&
             (long long)st.st_uid != uid)
             return "The process has made itself undumpable (a set-user-ID program, or "
                    "prctl PR_SET_DUMPABLE 0), so only root or a holder of CAP_SYS_PTRACE may "

@@ -128,3 +128,25 @@ TEST(RFileProcess, WithoutAReadableProcessNothingOpens)
     bare.SetProcess(p);
     EXPECT_NE(bare.Open(QStringLiteral("Process: x (1)"), false), 0);
 }
+
+// A byte of a read-only region is edited like any other, but the save that
+// would write it into the process fails and says so by its result.
+TEST(RFileProcess, ASaveIntoAReadOnlyRegionFails)
+{
+    SwapGuard swap;
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    Rint64 local = -1;
+    for (int i = 0; i < p->GetHeapCount() && local < 0; ++i)
+        if (p->GetHeap(i).flags == (HeapRead | HeapCommitted | HeapMapped))
+            local = p->GetHeap(i).localStart;
+    ASSERT_GE(local, 0);
+    uint8_t old = 0;
+    ASSERT_EQ(doc->ReadBytes(local, 1, &old), 1);
+    const uint8_t x = uint8_t(old ^ 0xFF);
+    ASSERT_EQ(doc->OverwriteBytes(local, 1, &x, -1, RFile::UndoSingle), 1);
+    EXPECT_EQ(doc->SaveInPlace(QString(), nullptr), R_SHORT_WRITE);
+    EXPECT_TRUE(doc->IsModified());
+}

@@ -37,7 +37,13 @@ TEST(RFile, OpenFileListReservesSlotZeroAndReusesFreedSlots)
     auto d = NewDoc();
     EXPECT_LE(d->FileId(), freed); // the first empty slot is taken again
     EXPECT_EQ(RFile::FromId(d->FileId()), d.get());
-    EXPECT_EQ(NewFileObject(0, 3), nullptr);
+    {
+        // A process document opens only once it has been given its process.
+        std::unique_ptr<RFile> process(NewFileObject(0, RFile::DeviceProcess));
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->DeviceType(), RFile::DeviceProcess);
+        EXPECT_NE(process->Open(QStringLiteral("Process: x (1)"), false), 0);
+    }
 
     // Closing many documents shortens the list again, down to the last live
     // one; ids below it stay put.

@@ -3,6 +3,9 @@
 // OFFSET" on its input with the byte there, so that a test sees what a
 // write through the editor changed. It ends when its input closes.
 //
+// "--undumpable" makes it refuse readers that are not root;
+// "--probe-undumpable" (run as root) starts such a child as an unprivileged
+// user and probes it as the same user.
 // With "--probe PID" it instead gives up root for an unprivileged user and
 // tries to read PID's memory, printing the refusal and its explanation: a
 // real refusal for a test that runs as root.
@@ -15,15 +18,22 @@
 #include <grp.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 // As tests/common/MemChild.h knows it.
 static const char kMarker[] = "ORVO-MEMCHILD-MARKER-5Q7Z";
 
-static int Probe(int pid)
+static bool BecomeNobody()
 {
-    // nobody
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+static int Probe(int pid, bool drop)
+{
+    if (drop && !BecomeNobody()) {
         std::printf("SETUID-FAILED %s\n", std::strerror(errno));
         return 2;
     }
@@ -32,15 +42,53 @@ static int Probe(int pid)
     return 0;
 }
 
+// Both as nobody: a child that makes itself undumpable, probed by its parent.
+// The child ends when the parent closes the pipe it waits on.
+static int ProbeUndumpable()
+{
+    int hold[2], ready[2];
+    if (::pipe(hold) != 0 || ::pipe(ready) != 0)
+        return 2;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(hold[1]);
+        if (BecomeNobody())
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+        (void)!::write(ready[1], "r", 1);
+        char c;
+        while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    ::close(ready[1]);
+    int result = 2;
+    char c = 0;
+    if (child > 0 && ::read(ready[0], &c, 1) == 1 && BecomeNobody()) {
+        result = Probe(int(child), false);
+    } else {
+        std::printf("SETUID-FAILED %s\n", std::strerror(errno));
+    }
+    ::close(hold[1]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return result;
+}
+
 int main(int argc, char **argv)
 {
     size_t size = 1 << 20;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--probe-undumpable")
+            return ProbeUndumpable();
         if (a == "--probe" && i + 1 < argc)
-            return Probe(std::atoi(argv[i + 1]));
+            return Probe(std::atoi(argv[i + 1]), true);
         if (a == "--size" && i + 1 < argc)
             size = size_t(std::strtoull(argv[++i], nullptr, 0));
+        // Only root (or CAP_SYS_PTRACE) may then read it.
+        if (a == "--undumpable")
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     }
     // Between two inaccessible pages, so that the buffer is a region of its
     // own, never merged with a neighbour.

@@ -197,3 +197,19 @@ TEST(ProcessMemory, TheKernelsRealRefusalIsExplained)
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Run the editor as that user, or as root.")));
 }
+
+// A process that made itself undumpable refuses even its own user: as root
+// the helper shows it with two unprivileged processes of its own.
+TEST(ProcessMemory, AnUndumpableProcessRefusesItsOwnUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to start processes of another user";
+    QProcess probe;
+    probe.start(MemChild::Path(), {QStringLiteral("--probe-undumpable")});
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput());
+    ASSERT_TRUE(out.startsWith(QStringLiteral("ERROR "))) << out.toStdString();
+    EXPECT_FALSE(out.startsWith(QStringLiteral("ERROR 0\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("The process has made itself undumpable")))
+        << out.toStdString();
+}
