@@ -9,6 +9,7 @@
 #include "widgets/TFormAsk.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
@@ -31,7 +32,18 @@ void EditValue(ResultsPage &r, int row, const QString &text)
     auto *editor = r.grid->viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(editor);
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    // Each character as a key press that carries it, as a keyboard layout
+    // with that character gives it.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(editor, ch.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
 }
@@ -396,5 +408,6 @@ TEST(TemplateCells, EightBitStringsFollowThePageCharacterSet)
     r.p->doc->OverwriteBytes(0, 2, "\xC0\xFF", -1, RFile::UndoSingle);
     EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u0410\u044F"));
     EditValue(r, 0, QString::fromUtf8("\u0411"));
-    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\xC1\0\0\0", 4));
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\xC1\0\0\0", 4))
+        << r.env.host.status.toStdString();
 }
