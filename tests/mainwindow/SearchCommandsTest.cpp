@@ -6,6 +6,7 @@
 #include "base/threads/RProgress.h"
 #include "config/RStateBlocks.h"
 #include "drives/TFormOutputProcess.h"
+#include "editor/REditOrvo.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormFindStrings.h"
 #include "find/TFormOutputFind.h"
@@ -15,7 +16,9 @@
 #include "results/RTemplateView.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
+#include "search/RFindWorkerEngine.h"
 #include "tools/TFormOutputDisasm.h"
+#include "widgets/RSmallWidgets.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -114,6 +117,7 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
 // replace mode instead of replacing the hit with nothing.
 TEST_F(SearchCommandsTest, ReplaceNextWithTheBarInFindModeReplaces)
 {
+    InstallFindWorkerEngine(); // as the program does at start
     TFormEdit *page = Open(MakeFile(QStringLiteral("find.txt"), "alpha beta alpha"));
     ASSERT_TRUE(page);
     frame->show();
@@ -200,6 +204,7 @@ TEST_F(SearchCommandsTest, JumpToMatchingBraceFromInsideAPair)
 // does not reach stays.
 TEST_F(SearchCommandsTest, OverwritingAFindHitRemovesIt)
 {
+    InstallFindWorkerEngine(); // as the program does at start
     TFormEdit *page = Open(MakeFile(QStringLiteral("hits.txt"), "alpha beta alpha gamma alpha"));
     ASSERT_TRUE(page);
     frame->show();
