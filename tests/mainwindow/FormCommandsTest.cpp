@@ -74,17 +74,19 @@ TEST_F(FormCommands, MiniMapShowTogglesTheMap)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     RMiniMap *map = page->findChild<RMiniMap *>();
     ASSERT_TRUE(map);
+    // A hidden map is folded away to no width.
+    const auto mapShown = [&] { return map->isVisible() && map->width() > 0; };
     const bool shown = page->GetInterface()->miniMapShown != 0;
-    ASSERT_EQ(map->isVisible(), shown);
+    ASSERT_EQ(mapShown(), shown);
     w->ActionViewMiniMapShow->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(map->isVisible(), !shown);
+    EXPECT_EQ(mapShown(), !shown);
     EXPECT_EQ(page->GetInterface()->miniMapShown != 0, !shown);
     w->UpdateAllActions(false);
     EXPECT_EQ(w->ActionViewMiniMapShow->isChecked(), !shown);
     w->ActionViewMiniMapShow->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(map->isVisible(), shown);
+    EXPECT_EQ(mapShown(), shown);
 }
 
 // Edit > Keep File Time ticked: a save writes the bytes and leaves the

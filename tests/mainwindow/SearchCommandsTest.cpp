@@ -2,6 +2,9 @@
 // Strings with its panel refreshes and Escape, bookmarks, the output-panel
 // slots and the jumps of the navigation list.
 #include "FileTestSupport.h"
+#include "TestUtil.h"
+#include "syntax/RQueueThreads.h"
+#include "config/records/RSyntax.h"
 
 #include "base/threads/RProgress.h"
 #include "config/RStateBlocks.h"
@@ -21,6 +24,7 @@
 #include "widgets/RSmallWidgets.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,18 +174,27 @@ TEST_F(SearchCommandsTest, ReplaceNextWithTheBarInFindModeReplaces)
 // goes to the pair's opening brace; from there to the closing one and back.
 TEST_F(SearchCommandsTest, JumpToMatchingBraceFromInsideAPair)
 {
-    config.SetDefaultSyntaxes(config.Syntaxes);
-    config.SyntaxHighlightEnabled = 1;
+    const QString grammar = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
+    if (!QFileInfo::exists(grammar))
+        GTEST_SKIP() << "the C grammar was not built";
+    auto *c = new RSyntax;
+    c->MenuText = QStringLiteral("C");
+    c->Id = 1001;
+    c->LibraryFile = grammar;
+    c->SyntaxFile =
+        orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
+    config.Syntaxes.Append(c);
     TFormEdit *page = Open(MakeFile(QStringLiteral("braces.c"), "int f() { return g(); }\n"));
     ASSERT_TRUE(page);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    ASSERT_TRUE(page->HasSyntax());
+    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
+    ASSERT_TRUE(page->SetSyntax(1001, true));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            QCoreApplication::processEvents();
-            qint64 a = 0, n = 0, c = 0, m = 0;
-            return page->FindMatchingBrace(8, &a, &n, &c, &m, nullptr);
+            QString tree;
+            RThreadParse *thread = RThreadParse::Get();
+            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
+                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
         },
         20000));
     page->SetCursorPosition(12, RNavReason::Plain);
