@@ -36,6 +36,9 @@ void TFormOrvoEd::on_ActionViewMiniMapShow_triggered(bool)
     // Shown or hidden for every page of the Edit As, as the map's own
     // Hide button does.
     fi->miniMapShown = fi->miniMapShown ? 0 : 1;
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+        if (auto *p = gEditorList->At<TFormEdit>(i); p && p->GetInterface() == fi)
+            p->ApplyMiniMapSettings();
     page->On_MiniMapOptions_miniMapUpdated();
     UpdateMenus(false);
 }

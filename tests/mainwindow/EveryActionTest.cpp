@@ -95,9 +95,7 @@ struct Snapshot
             QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     }
 
-    // running: the command being run, whose own tick is no effect.
-    static Snapshot Take(TFormOrvoEd *w, QWidget *frame, const Answerer &answerer,
-                         const QAction *running = nullptr)
+    static Snapshot Take(TFormOrvoEd *w, QWidget *frame, const Answerer &answerer)
     {
         Snapshot s;
         auto &p = s.parts;
@@ -140,8 +138,7 @@ struct Snapshot
         p[QStringLiteral("panels")] = docks;
         QString checks;
         for (QAction *a : w->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-            checks += a == running ? QLatin1Char('x')
-                                   : a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+            checks += a->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         p[QStringLiteral("check marks")] = checks;
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         QByteArray clip;
@@ -380,7 +377,7 @@ struct EveryAction : ::testing::Test
                 continue;
             // Choosing again the choice already made changes nothing.
             const bool chosen = a->isCheckable() && a->isChecked();
-            const Snapshot before = Snapshot::Take(w, frame->frame.get(), answerer, a);
+            const Snapshot before = Snapshot::Take(w, frame->frame.get(), answerer);
             a->trigger();
             QStringList changed;
             QElapsedTimer waited;
@@ -388,7 +385,7 @@ struct EveryAction : ::testing::Test
             // Effects that come from a timer get a moment.
             do {
                 QCoreApplication::processEvents();
-                changed = before.Changed(Snapshot::Take(w, frame->frame.get(), answerer, a));
+                changed = before.Changed(Snapshot::Take(w, frame->frame.get(), answerer));
             } while (changed.isEmpty() && waited.elapsed() < 60);
             if (ran)
                 *ran << a->objectName();

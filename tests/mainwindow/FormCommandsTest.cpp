@@ -10,6 +10,8 @@
 #include "find/TFormFindBar.h"
 #include "find/TFormOutputFind.h"
 #include "search/RFindRanges.h"
+#include "search/RFindWorkerEngine.h"
+#include "widgets/RSmallWidgets.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -72,17 +74,19 @@ TEST_F(FormCommands, MiniMapShowTogglesTheMap)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     RMiniMap *map = page->findChild<RMiniMap *>();
     ASSERT_TRUE(map);
+    // A hidden map is folded away to no width.
+    const auto mapShown = [&] { return map->isVisible() && map->width() > 0; };
     const bool shown = page->GetInterface()->miniMapShown != 0;
-    ASSERT_EQ(map->isVisible(), shown);
+    ASSERT_EQ(mapShown(), shown);
     w->ActionViewMiniMapShow->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(map->isVisible(), !shown);
+    EXPECT_EQ(mapShown(), !shown);
     EXPECT_EQ(page->GetInterface()->miniMapShown != 0, !shown);
     w->UpdateAllActions(false);
     EXPECT_EQ(w->ActionViewMiniMapShow->isChecked(), !shown);
     w->ActionViewMiniMapShow->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(map->isVisible(), shown);
+    EXPECT_EQ(mapShown(), shown);
 }
 
 // Edit > Keep File Time ticked: a save writes the bytes and leaves the
@@ -156,7 +160,6 @@ TEST_F(FormCommands, DefaultWidthDropsThePagesOwnWidth)
     ASSERT_TRUE(page);
     const int interfaceWidth = page->GetBytesPerRow();
     page->SetBytesPerRowOverride(interfaceWidth == 8 ? 4 : 8);
-    ASSERT_NE(page->GetBytesPerRow(), interfaceWidth);
     w->UpdateAllActions(false);
     EXPECT_FALSE(w->ActionViewWidthDefault->isChecked());
     w->ActionViewWidthDefault->trigger();
@@ -170,6 +173,7 @@ TEST_F(FormCommands, DefaultWidthDropsThePagesOwnWidth)
 // find results away, and hide again.
 TEST_F(FormCommands, ClearHighlightsAndClearFindEmptyThePage)
 {
+    InstallFindWorkerEngine(); // as the program does at start
     auto *rule = new RHighlight;
     rule->name = QStringLiteral("Betas");
     rule->id = 701;

@@ -864,7 +864,7 @@ TEST_F(RunTest, AScriptsFileChoiceMovesTheSharedLastFolder)
                 dialog->reject();
             } else {
                 dialog->selectFile(file);
-                dialog->accept();
+                QMetaObject::invokeMethod(dialog, "accept");
             }
         }
     });

@@ -2,10 +2,14 @@
 // Strings with its panel refreshes and Escape, bookmarks, the output-panel
 // slots and the jumps of the navigation list.
 #include "FileTestSupport.h"
+#include "TestUtil.h"
+#include "syntax/RQueueThreads.h"
+#include "config/records/RSyntax.h"
 
 #include "base/threads/RProgress.h"
 #include "config/RStateBlocks.h"
 #include "drives/TFormOutputProcess.h"
+#include "editor/REditOrvo.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormFindStrings.h"
 #include "find/TFormOutputFind.h"
@@ -15,9 +19,12 @@
 #include "results/RTemplateView.h"
 #include "search/RFind.h"
 #include "search/RFindRanges.h"
+#include "search/RFindWorkerEngine.h"
 #include "tools/TFormOutputDisasm.h"
+#include "widgets/RSmallWidgets.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +121,7 @@ TEST_F(SearchCommandsTest, ReplaceOnAReadOnlyDocumentHidesTheBarAndSaysWhy)
 // replace mode instead of replacing the hit with nothing.
 TEST_F(SearchCommandsTest, ReplaceNextWithTheBarInFindModeReplaces)
 {
+    InstallFindWorkerEngine(); // as the program does at start
     TFormEdit *page = Open(MakeFile(QStringLiteral("find.txt"), "alpha beta alpha"));
     ASSERT_TRUE(page);
     frame->show();
@@ -166,18 +174,27 @@ TEST_F(SearchCommandsTest, ReplaceNextWithTheBarInFindModeReplaces)
 // goes to the pair's opening brace; from there to the closing one and back.
 TEST_F(SearchCommandsTest, JumpToMatchingBraceFromInsideAPair)
 {
-    config.SetDefaultSyntaxes(config.Syntaxes);
-    config.SyntaxHighlightEnabled = 1;
+    const QString grammar = QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../bin/Data/tree-sitter/libtree-sitter-cpp.so");
+    if (!QFileInfo::exists(grammar))
+        GTEST_SKIP() << "the C grammar was not built";
+    auto *c = new RSyntax;
+    c->MenuText = QStringLiteral("C");
+    c->Id = 1001;
+    c->LibraryFile = grammar;
+    c->SyntaxFile =
+        orvotest::SourceDir() + QStringLiteral("/resources/grammars/syntax/cpp.syntaxorvo");
+    config.Syntaxes.Append(c);
     TFormEdit *page = Open(MakeFile(QStringLiteral("braces.c"), "int f() { return g(); }\n"));
     ASSERT_TRUE(page);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    ASSERT_TRUE(page->HasSyntax());
+    ASSERT_EQ(w->ChangeFileInterface(page, QStringLiteral("&Text"), false, false), 0);
+    ASSERT_TRUE(page->SetSyntax(1001, true));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            QCoreApplication::processEvents();
-            qint64 a = 0, n = 0, c = 0, m = 0;
-            return page->FindMatchingBrace(8, &a, &n, &c, &m, nullptr);
+            QString tree;
+            RThreadParse *thread = RThreadParse::Get();
+            return page->GetSyntaxTreeText(&tree, 0, 0) == 0 && !page->syntaxParsePending &&
+                   !(thread && (thread->GetQueueCount() > 0 || thread->isRunning()));
         },
         20000));
     page->SetCursorPosition(12, RNavReason::Plain);
@@ -200,6 +217,7 @@ TEST_F(SearchCommandsTest, JumpToMatchingBraceFromInsideAPair)
 // does not reach stays.
 TEST_F(SearchCommandsTest, OverwritingAFindHitRemovesIt)
 {
+    InstallFindWorkerEngine(); // as the program does at start
     TFormEdit *page = Open(MakeFile(QStringLiteral("hits.txt"), "alpha beta alpha gamma alpha"));
     ASSERT_TRUE(page);
     frame->show();

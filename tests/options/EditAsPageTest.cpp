@@ -114,19 +114,21 @@ TEST_F(EditAsPage, SizeChecksKeepTheirBoundsAndShareOneWording)
         {&TFormOptions::EditInterfaceLinefeeds, "1025", "0",
          "Enter a fixed width between 0 and 65535."},
     };
-    const int hex = [&] {
+    // Tab and indent sizes belong to text Edit As, the width to hex ones.
+    const auto rowOf = [&](bool hex) {
         for (int i = 0; i < config.FileInterfaces.Count; ++i)
-            if (config.FileInterfaces.At<RFileInterface>(i)->IsHexMode())
+            if (config.FileInterfaces.At<RFileInterface>(i)->IsHexMode() == hex)
                 return i;
         return -1;
-    }();
-    ASSERT_GE(hex, 0);
+    };
+    ASSERT_GE(rowOf(true), 0);
+    ASSERT_GE(rowOf(false), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         boxes.clear();
         Run(5, [&](TFormOptions *d) {
-            d->ListInterfaces->setCurrentRow(hex);
             QLineEdit *edit = d->*c.edit;
+            d->ListInterfaces->setCurrentRow(rowOf(edit == d->EditInterfaceLinefeeds));
             ASSERT_TRUE(edit->isEnabled());
             Type(edit, QString::fromLatin1(c.refused));
             d->ButtonOk->click();

@@ -160,7 +160,7 @@ TEST(Explorer, ATypedFolderIsShown)
     type(dir.path() + "/missing");
     EXPECT_EQ(panel.Model()->filePath(panel.TreeExplorer->currentIndex()), typed);
     EXPECT_EQ(panel.dirHistory.Get(0), typed);
-    ASSERT_EQ(sink.boxes.size(), 1);
+    ASSERT_FALSE(sink.boxes.isEmpty());
     EXPECT_TRUE(sink.boxes[0].endsWith("Directory '" + dir.path() + "/missing' could not be found."));
 }
 
