@@ -445,6 +445,7 @@ TFormOrvoEd::~TFormOrvoEd()
         if (!w || !w->host)
             continue;
         RFloatingDockWindow *host = w->host;
+        KeepTabGroupToolbars(host);
         delete host->centralWidgetHolder;
         host->centralWidgetHolder = nullptr;
         delete host;
@@ -793,7 +794,10 @@ void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
     }
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
         RFloatingDockWidget *w = FloatingWindow(i);
-        QAction *a = MenuViewFloatingTabs->addAction(w->host->windowTitle());
+        // Listed by the group's own title, not the window's: a tab's "&" is no mnemonic.
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = MenuViewFloatingTabs->addAction(title);
         a->setCheckable(true);
         a->setChecked(w->IsVisible());
         connect(a, &QAction::triggered, this, [w](bool on) { w->SetVisible(on); });

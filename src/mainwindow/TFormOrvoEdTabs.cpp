@@ -4,6 +4,9 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "config/RConfig.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormGotoBar.h"
+#include "find/TFormSelectBar.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
@@ -186,6 +189,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         m_floatingWindows.Delete(at);
         if (group == gCurrentTabWidget)
             SetCurrentTabGroup(nullptr);
+        KeepTabGroupToolbars(window->host);
         window->host->setProperty("closing", true);
         window->host->hide();
         // The title-bar holder watches the window: it goes first.
@@ -210,6 +214,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         group->tabBar()->linkedBar = nullptr;
         delete twin;
     }
+    KeepTabGroupToolbars(group);
     group->hide();
     group->setParent(nullptr);
     group->deleteLater();
@@ -473,6 +478,19 @@ void TFormOrvoEd::ShowTabGroupToolbar(QWidget *tool)
     tool->show();
 }
 
+void TFormOrvoEd::KeepTabGroupToolbars(QWidget *leaving)
+{
+    if (!leaving)
+        return;
+    QWidget *const tools[] = {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool.data()};
+    for (QWidget *tool : tools) {
+        if (!tool || !leaving->isAncestorOf(tool))
+            continue;
+        tool->hide();
+        tool->setParent(this);
+    }
+}
+
 void TFormOrvoEd::HideTabGroupToolbar()
 {
     if (m_tabGroupTool)
@@ -499,6 +517,19 @@ void TFormOrvoEd::On_TabTearOff(const QPoint &globalPos)
     // the dragged page.
     RTabWidget *from = gCurrentTabWidget;
     TFormEdit *page = gCurrentEditor;
+    // The only tab of a floating window takes its window along.
+    if (from && from->owningStack && from->owningStack->floating &&
+        from->owningStack->HasSingleTab() && page && from->indexOf(page) >= 0) {
+        if (RFloatingDockWidget *own = GetFloatingDockWidget(from); own && own->host) {
+            QWidget *host = own->host;
+            host->setGeometry(QRect(globalPos, host->size()));
+            KeepOnScreen(host, false, nullptr);
+            FitIntoWorkArea(host);
+            if (!IsNoUserInterface())
+                own->Show();
+            return;
+        }
+    }
     RFloatingDockWidget *window =
         CreateFloatingTabWindow(globalPos.x(), globalPos.y(), -1, -1);
     if (!window)

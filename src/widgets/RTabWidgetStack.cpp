@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 RTabWidgetStack::RTabWidgetStack(QWidget *parent) : QWidget(parent)
@@ -19,6 +20,9 @@ RTabWidgetStack::RTabWidgetStack(QWidget *parent) : QWidget(parent)
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(3);
     connect(splitter, &QSplitter::splitterMoved, this, &RTabWidgetStack::On_SplitterMoved);
+    // A splitter resized by its window's layout moves no handle, yet its
+    // sections change: a restored layout is laid out only after its sizes.
+    splitter->installEventFilter(this);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(3);
@@ -274,6 +278,24 @@ void RTabWidgetStack::RestoreLayout(RWorkspaceLayout &layout, int windowIndex)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         applySizes();
     }
+}
+
+bool RTabWidgetStack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == splitter && event->type() == QEvent::Resize)
+        SyncTitleBarSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RTabWidgetStack::SyncTitleBarSoon()
+{
+    if (!titleBarTabs)
+        return;
+    SyncTitleBarSplitterSizes(titleBarTabs, this, true);
+    QTimer::singleShot(0, this, [this] {
+        if (titleBarTabs)
+            SyncTitleBarSplitterSizes(titleBarTabs, this, true);
+    });
 }
 
 void RTabWidgetStack::On_SplitterMoved(int, int)
