@@ -6,19 +6,10 @@
 
 namespace {
 
-// Title-bar tabs of equally long names, from the window's left edge.
+// The title bar's row of tabs.
 constexpr int kTabY = 19;
-int TabCentre(int place)
-{
-    return 75 + place * 78;
-}
-// In the right-hand band of the group's page area: a drop there makes a
-// new group to the right.
-const QPoint kSplitRight(780, 400);
-// The right group's tabs once the groups share the width; beyond them the
-// bare caption, where a dropped tab joins that group.
+// The right group's tabs once the groups share the width.
 const int kRightGroupTabCentre[] = {457, 535};
-const QPoint kAfterRightGroupTabs(640, kTabY);
 
 QRegularExpression Title(const QString &name)
 {
@@ -53,10 +44,17 @@ TEST_F(RestoredGroupsE2e, RightGroupTabsShowAndTakeClicksAfterARestart)
         E2eSession &s = first;
         ASSERT_TRUE(s.started()) << s.error();
         ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("b2.txt"))));
-        // b2 to a new group on the right, b1 after it.
-        ASSERT_TRUE(s.drag(QPoint(TabCentre(9), kTabY), kSplitRight));
+        // Window > Vertical Tab Group: b2 to a new group on the right.
+        ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+        s.key(QStringLiteral("v"));
         ASSERT_TRUE(Shows(s, kRightGroupTabCentre[0], QStringLiteral("b2.txt")));
-        ASSERT_TRUE(s.drag(QPoint(TabCentre(8), kTabY), kAfterRightGroupTabs));
+        // b1, second in the Window menu's list, then Window > Next Tab Group
+        // (the second item whose letter is N) moves it after b2.
+        ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+        s.key(QStringLiteral("2"));
+        ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("b1.txt"))));
+        ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+        s.keys({QStringLiteral("n"), QStringLiteral("n"), QStringLiteral("Return")});
         ASSERT_TRUE(Shows(s, kRightGroupTabCentre[1], QStringLiteral("b1.txt")));
         ASSERT_TRUE(Shows(s, kRightGroupTabCentre[0], QStringLiteral("b2.txt")));
         ASSERT_TRUE(s.quit());
@@ -70,8 +68,9 @@ TEST_F(RestoredGroupsE2e, RightGroupTabsShowAndTakeClicksAfterARestart)
     s.saveScreenshot(QStringLiteral("restored-groups.png"));
     EXPECT_TRUE(Shows(s, kRightGroupTabCentre[1], QStringLiteral("b1.txt")));
     EXPECT_TRUE(Shows(s, kRightGroupTabCentre[0], QStringLiteral("b2.txt")));
-    // The left group's first tab is still where it was.
-    EXPECT_TRUE(Shows(s, TabCentre(0), QStringLiteral("a1.txt")));
+    // The left group keeps its own current page.
+    s.click(300, 300);
+    EXPECT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a8.txt")), 5000));
 }
 
 } // namespace
