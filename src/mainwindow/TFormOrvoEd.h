@@ -160,9 +160,6 @@ public:
     bool IsFloatingGroup(RTabWidget *group) const;
     void ShowTabGroupToolbar(QWidget *tool);
     void HideTabGroupToolbar();
-    // The bars of the tab groups belong to the main window wherever they
-    // show: before a window or group goes, those inside it come back here.
-    void KeepTabGroupToolbars(QWidget *leaving);
     void ApplyToolbarPalette(QWidget *tool);
     void HideEmptyFloatingWindow();
 

@@ -25,6 +25,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
+// Hands the bars inside a window or group that goes back to the main
+// window (defined with the tab groups).
+void KeepTabGroupToolbars(QWidget *leaving, QWidget *home, std::initializer_list<QWidget *> tools);
+
 namespace {
 bool TitleBarTabsOn()
 {
@@ -189,7 +195,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         m_floatingWindows.Delete(at);
         if (group == gCurrentTabWidget)
             SetCurrentTabGroup(nullptr);
-        KeepTabGroupToolbars(window->host);
+        KeepTabGroupToolbars(window->host, this, {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool});
         window->host->setProperty("closing", true);
         window->host->hide();
         // The title-bar holder watches the window: it goes first.
@@ -214,7 +220,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         group->tabBar()->linkedBar = nullptr;
         delete twin;
     }
-    KeepTabGroupToolbars(group);
+    KeepTabGroupToolbars(group, this, {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool});
     group->hide();
     group->setParent(nullptr);
     group->deleteLater();
@@ -478,16 +484,17 @@ void TFormOrvoEd::ShowTabGroupToolbar(QWidget *tool)
     tool->show();
 }
 
-void TFormOrvoEd::KeepTabGroupToolbars(QWidget *leaving)
+// The bars of the tab groups belong to the main window wherever they show:
+// before a window or group goes, those inside it come back home, hidden.
+void KeepTabGroupToolbars(QWidget *leaving, QWidget *home, std::initializer_list<QWidget *> tools)
 {
     if (!leaving)
         return;
-    QWidget *const tools[] = {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool.data()};
     for (QWidget *tool : tools) {
         if (!tool || !leaving->isAncestorOf(tool))
             continue;
         tool->hide();
-        tool->setParent(this);
+        tool->setParent(home);
     }
 }
 

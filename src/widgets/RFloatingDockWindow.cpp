@@ -312,13 +312,6 @@ void RTitleBarTabs::On_SplitterMoved(int, int)
         SyncTitleBarSplitterSizes(this, linkedStack, false);
 }
 
-void RTitleBarTabs::resizeEvent(QResizeEvent *event)
-{
-    QSplitter::resizeEvent(event);
-    if (linkedStack)
-        SyncTitleBarSplitterSizes(this, linkedStack, true);
-}
-
 void RTitleBarTabs::dragEnterEvent(QDragEnterEvent *event)
 {
     if (RTabGroupHost *tabHost = GetTabGroupHost())

@@ -90,8 +90,6 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // The title bar laid out anew keeps each strip over its group.
-    void resizeEvent(QResizeEvent *event) override;
 };
 
 // The content widget of the floating window that holds the widget; null in

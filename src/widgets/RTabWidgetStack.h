@@ -45,13 +45,6 @@ public:
 public slots:
     void On_SplitterMoved(int pos, int index);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    // The title-bar strips follow the groups' sections, now and once the
-    // pending layout work has placed both.
-    void SyncTitleBarSoon();
-
     void ShowBars(RTabWidget *group, bool ownBar, bool twin);
 };

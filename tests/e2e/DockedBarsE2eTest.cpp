@@ -65,7 +65,9 @@ protected:
                 s.clickAbs(page.x(), page.y(), 3);
                 ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > menus; }, 5000,
                                       QStringLiteral("the page's context menu")));
-                s.keys({QStringLiteral("l"), QStringLiteral("r")});
+                s.keys({QStringLiteral("l"), QStringLiteral("Right"), QStringLiteral("r")});
+                ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() <= menus; }, 5000,
+                                      QStringLiteral("the menu closed")));
             }
             EXPECT_TRUE(s.waitFor([&] { return Changed(before, s.screenshot(), area) > kBarPixels; },
                                   10000, QStringLiteral("the bar shown")));

@@ -19,13 +19,12 @@
 
 namespace {
 
+// Pages of new documents, which the started window closes and frees.
 struct Pages
 {
-    std::vector<std::unique_ptr<RFile>> docs;
     TFormEdit *Open(TFormOrvoEd *w, const QString &title)
     {
-        docs.emplace_back(NewFileObject(RFile::KindDocument, 0));
-        RFile *doc = docs.back().get();
+        RFile *doc = NewFileObject(RFile::KindDocument, 0);
         doc->InsertBytes(0, 4, "abcd", -1, RFile::UndoNone);
         doc->SetName(title);
         TFormEdit *page = w->CreateFileEditor(doc, false, 0, true, 0, 0, true);
