@@ -10,6 +10,9 @@
 #include "document/RFile.h"
 #include "document/RSwapFile.h"
 #include "editor/REditActions.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormGotoBar.h"
+#include "find/TFormSelectBar.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RDebugState.h"
@@ -38,7 +41,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include <unistd.h>
+
+// Hands the bars inside a window or group that goes back to the main
+// window (defined with the tab groups).
+void KeepTabGroupToolbars(QWidget *leaving, QWidget *home, std::initializer_list<QWidget *> tools);
 
 TFormOrvoEd *gMainWindow = nullptr;
 TFormOrvoEdWindow *gMainFrame = nullptr;
@@ -444,6 +453,7 @@ TFormOrvoEd::~TFormOrvoEd()
         if (!w || !w->host)
             continue;
         RFloatingDockWindow *host = w->host;
+        KeepTabGroupToolbars(host, this, {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool});
         delete host->centralWidgetHolder;
         host->centralWidgetHolder = nullptr;
         delete host;
@@ -792,7 +802,10 @@ void TFormOrvoEd::on_MenuViewFloatingTabs_aboutToShow()
     }
     for (int i = 0; i < m_floatingWindows.GetCount(); ++i) {
         RFloatingDockWidget *w = FloatingWindow(i);
-        QAction *a = MenuViewFloatingTabs->addAction(w->host->windowTitle());
+        // Listed by the group's own title, not the window's: a tab's "&" is no mnemonic.
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = MenuViewFloatingTabs->addAction(title);
         a->setCheckable(true);
         a->setChecked(w->IsVisible());
         connect(a, &QAction::triggered, this, [w](bool on) { w->SetVisible(on); });

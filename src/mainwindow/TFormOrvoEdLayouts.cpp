@@ -116,12 +116,14 @@ void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
             for (int t = 0; group && t < group->count(); ++t) {
                 QWidget *widget = group->widget(t);
                 RLayoutFile file;
-                if (!DescribePage(widget, file, m_recovery))
-                    continue;
-                file.window = at;
-                file.group = g;
-                file.active = group->currentWidget() == widget;
-                layout.AddFile(file);
+                if (DescribePage(widget, file, m_recovery)) {
+                    file.window = at;
+                    file.group = g;
+                    file.active = group->currentWidget() == widget;
+                    layout.AddFile(file);
+                }
+                // A current page that is not kept (a new untitled one)
+                // selects the record written just before it.
                 if (widget == gCurrentTabPage)
                     layout.SetCurrentFileIndex(layout.GetFileCount() - 1);
             }

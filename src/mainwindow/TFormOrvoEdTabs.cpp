@@ -4,6 +4,9 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include "config/RConfig.h"
+#include "find/TFormFindBar.h"
+#include "find/TFormGotoBar.h"
+#include "find/TFormSelectBar.h"
 #include "frameless/QGoodCentralWidget.h"
 #include "page/TFormEdit.h"
 #include "syntax/RTheme.h"
@@ -21,6 +24,12 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+
+// Hands the bars inside a window or group that goes back to the main
+// window (defined with the tab groups).
+void KeepTabGroupToolbars(QWidget *leaving, QWidget *home, std::initializer_list<QWidget *> tools);
 
 namespace {
 bool TitleBarTabsOn()
@@ -186,6 +195,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         m_floatingWindows.Delete(at);
         if (group == gCurrentTabWidget)
             SetCurrentTabGroup(nullptr);
+        KeepTabGroupToolbars(window->host, this, {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool});
         window->host->setProperty("closing", true);
         window->host->hide();
         // The title-bar holder watches the window: it goes first.
@@ -210,6 +220,7 @@ bool TFormOrvoEd::RemoveEmptyTabGroup(RTabWidget *group)
         group->tabBar()->linkedBar = nullptr;
         delete twin;
     }
+    KeepTabGroupToolbars(group, this, {m_findBar, m_gotoBar, m_selectBar, m_tabGroupTool});
     group->hide();
     group->setParent(nullptr);
     group->deleteLater();
@@ -473,6 +484,20 @@ void TFormOrvoEd::ShowTabGroupToolbar(QWidget *tool)
     tool->show();
 }
 
+// The bars of the tab groups belong to the main window wherever they show:
+// before a window or group goes, those inside it come back home, hidden.
+void KeepTabGroupToolbars(QWidget *leaving, QWidget *home, std::initializer_list<QWidget *> tools)
+{
+    if (!leaving)
+        return;
+    for (QWidget *tool : tools) {
+        if (!tool || !leaving->isAncestorOf(tool))
+            continue;
+        tool->hide();
+        tool->setParent(home);
+    }
+}
+
 void TFormOrvoEd::HideTabGroupToolbar()
 {
     if (m_tabGroupTool)
@@ -499,6 +524,19 @@ void TFormOrvoEd::On_TabTearOff(const QPoint &globalPos)
     // the dragged page.
     RTabWidget *from = gCurrentTabWidget;
     TFormEdit *page = gCurrentEditor;
+    // The only tab of a floating window takes its window along.
+    if (from && from->owningStack && from->owningStack->floating &&
+        from->owningStack->HasSingleTab() && page && from->indexOf(page) >= 0) {
+        if (RFloatingDockWidget *own = GetFloatingDockWidget(from); own && own->host) {
+            QWidget *host = own->host;
+            host->setGeometry(QRect(globalPos, host->size()));
+            KeepOnScreen(host, false, nullptr);
+            FitIntoWorkArea(host);
+            if (!IsNoUserInterface())
+                own->Show();
+            return;
+        }
+    }
     RFloatingDockWidget *window =
         CreateFloatingTabWindow(globalPos.x(), globalPos.y(), -1, -1);
     if (!window)

@@ -137,7 +137,10 @@ void RFloatingDockWidget::UpdateTitle()
     const RTabWidgetStack *stack = GetTabWidgetStack();
     const RTabWidget *first = stack ? stack->GetTabWidget(0) : nullptr;
     if (first && first->currentIndex() >= 0) {
-        const QString tab = QStringLiteral(" - ") + first->tabText(first->currentIndex());
+        // Tab texts double a file name's "&" against mnemonics; titles show it once.
+        QString text = first->tabText(first->currentIndex());
+        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const QString tab = QStringLiteral(" - ") + text;
         dockTitle += tab;
         hostTitle += tab;
     }

@@ -10,8 +10,45 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// Keeps the title-bar strips over their groups whenever the groups'
+// splitter or the title bar is resized, once the pending layout work has
+// placed both.
+class RTitleBarFollower : public QObject
+{
+public:
+    explicit RTitleBarFollower(RTabWidgetStack *stack) : QObject(stack), m_stack(stack)
+    {
+        setObjectName(QStringLiteral("titleBarFollower"));
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize || !m_stack->titleBarTabs)
+            return false;
+        if (m_titleBar != m_stack->titleBarTabs) {
+            m_titleBar = m_stack->titleBarTabs;
+            m_titleBar->installEventFilter(this);
+        }
+        // Queued: a splitter or title bar being taken down is not touched,
+        // and a stack that goes drops the call.
+        QTimer::singleShot(0, m_stack, [stack = m_stack] {
+            if (stack->titleBarTabs)
+                SyncTitleBarSplitterSizes(stack->titleBarTabs, stack, true);
+        });
+        return false;
+    }
+
+private:
+    RTabWidgetStack *m_stack;
+    QPointer<QSplitter> m_titleBar;
+};
+} // namespace
 
 RTabWidgetStack::RTabWidgetStack(QWidget *parent) : QWidget(parent)
 {
@@ -19,6 +56,9 @@ RTabWidgetStack::RTabWidgetStack(QWidget *parent) : QWidget(parent)
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(3);
     connect(splitter, &QSplitter::splitterMoved, this, &RTabWidgetStack::On_SplitterMoved);
+    // A splitter resized by its window's layout moves no handle, yet its
+    // sections change: a restored layout is laid out only after its sizes.
+    splitter->installEventFilter(new RTitleBarFollower(this));
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(3);
@@ -27,6 +67,8 @@ RTabWidgetStack::RTabWidgetStack(QWidget *parent) : QWidget(parent)
 
 RTabWidgetStack::~RTabWidgetStack()
 {
+    // The follower goes first: nothing reaches a half-destroyed stack.
+    delete findChild<QObject *>(QStringLiteral("titleBarFollower"), Qt::FindDirectChildrenOnly);
     disconnect(splitter, nullptr, this, nullptr);
 }
 

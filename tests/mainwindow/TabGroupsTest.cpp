@@ -176,19 +176,64 @@ TEST(TabGroups, ATornOffTabOpensAFloatingWindowThereWithItsPage)
     window->Hide();
 }
 
+// The only tab of a floating window torn off again: the window itself
+// moves to where the tab was let go; no second window appears.
+TEST(TabGroups, TearingOffTheOnlyTabOfAFloatingWindowMovesIt)
+{
+    Documents d;
+    mwtest::Frame f;
+    TFormOrvoEd *w = f.main;
+    RTabWidget *main0 = GroupOf(gMainTabStack, 0);
+    d.MakePage(w, main0, QStringLiteral("stay.bin"));
+    TFormEdit *page = d.MakePage(w, main0, QStringLiteral("torn.bin"));
+    w->SetCurrentFile(page, true);
+    RequestTabTearOff(QPoint(300, 200));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_EQ(w->FloatingWindowCount(), 1);
+    RFloatingDockWidget *window = w->FloatingWindow(0);
+    RTabWidget *floating = GroupOf(window->GetTabWidgetStack(), 0);
+    ASSERT_EQ(page->GetTabWidget(), floating);
+    const QSize size = window->host->size();
+
+    w->SetCurrentFile(page, true);
+    RequestTabTearOff(QPoint(120, 90));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(w->FloatingWindowCount(), 1);
+    EXPECT_EQ(page->GetTabWidget(), floating);
+    EXPECT_EQ(window->host->geometry(), QRect(QPoint(120, 90), size));
+
+    // With a second tab in it, a tear-off makes a new window as before.
+    TFormEdit *second = d.MakePage(w, floating, QStringLiteral("second.bin"));
+    w->SetCurrentFile(second, true);
+    RequestTabTearOff(QPoint(500, 300));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_EQ(w->FloatingWindowCount(), 2);
+    EXPECT_EQ(second->GetTabWidget(), GroupOf(w->FloatingStack(1), 0));
+    EXPECT_EQ(window->host->geometry().topLeft(), QPoint(120, 90));
+    window->Hide();
+    w->FloatingWindow(1)->Hide();
+}
+
 TEST(TabGroups, TheFloatingTabsMenuListsEveryWindow)
 {
+    Documents d;
     mwtest::Frame f;
     TFormOrvoEd *w = f.main;
     w->CreateFloatingTabWindow();
     w->CreateFloatingTabWindow();
+    d.MakePage(w, GroupOf(w->FloatingStack(0), 0), QStringLiteral("strings.bin"));
+    d.MakePage(w, GroupOf(w->FloatingStack(1), 0), QStringLiteral("R&D.txt"));
     for (int round = 0; round < 2; ++round) {
         emit w->MenuViewFloatingTabs->aboutToShow();
         const QList<QAction *> entries = w->MenuViewFloatingTabs->actions();
         ASSERT_EQ(entries.size(), 4) << "listed once, also when the menu opens again";
         EXPECT_EQ(entries[0], w->ActionViewFloatingAll);
         EXPECT_TRUE(entries[1]->isSeparator());
-        EXPECT_EQ(entries[2]->text(), w->FloatingWindow(0)->host->windowTitle());
+        // Each window by its group's title; a tab's "&" stays a character.
+        EXPECT_EQ(entries[2]->text(),
+                  QStringLiteral("Orvo Editor - Floating Tab Group - strings.bin"));
+        EXPECT_EQ(entries[3]->text(), QStringLiteral("Orvo Editor - Floating Tab Group - R&&D.txt"));
+        EXPECT_EQ(entries[3]->iconText(), QStringLiteral("Orvo Editor - Floating Tab Group - R&D.txt"));
         EXPECT_FALSE(entries[3]->isChecked());
     }
     // Choosing an entry shows that window.
