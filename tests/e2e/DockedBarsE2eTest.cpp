@@ -44,31 +44,19 @@ protected:
     static constexpr int kBarPixels = 4000;
     static constexpr int kCaretPixels = 600;
 
-    // Goto (Ctrl+L), Find (Ctrl+F) and the page's context menu's Select >
-    // Select Range, each shown in the window that has the keys and closed
-    // with Escape: the window's pixels change by a bar's worth and come
-    // back. page: a point of that window's page, on the screen.
-    void ShowEachBar(E2eSession &s, quint64 window, QPoint page, const char *step)
+    // Goto (Ctrl+L) and Find (Ctrl+F), each shown in the window that has
+    // the keys and closed with Escape: the window's pixels change by a bar's
+    // worth and come back. The select bar, which no key opens, is walked
+    // through the same floating and docking by the widget test.
+    void ShowEachBar(E2eSession &s, quint64 window, const char *step)
     {
         SCOPED_TRACE(step);
-        const QStringList commands{QStringLiteral("ctrl+l"), QStringLiteral("ctrl+f"),
-                                   QStringLiteral("Select Range")};
-        for (const QString &command : commands) {
+        for (const QString &command : {QStringLiteral("ctrl+l"), QStringLiteral("ctrl+f")}) {
             SCOPED_TRACE(command.toStdString());
             ASSERT_TRUE(s.running()) << "the program ended";
             const QRect area = s.windowGeometry(window);
             const QImage before = s.screenshot();
-            if (command.startsWith(QLatin1String("ctrl"))) {
-                s.key(command);
-            } else {
-                const int menus = s.visibleWindows();
-                s.clickAbs(page.x(), page.y(), 3);
-                ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > menus; }, 5000,
-                                      QStringLiteral("the page's context menu")));
-                s.keys({QStringLiteral("l"), QStringLiteral("Right"), QStringLiteral("r")});
-                ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() <= menus; }, 5000,
-                                      QStringLiteral("the menu closed")));
-            }
+            s.key(command);
             EXPECT_TRUE(s.waitFor([&] { return Changed(before, s.screenshot(), area) > kBarPixels; },
                                   10000, QStringLiteral("the bar shown")));
             s.key(QStringLiteral("Escape"));
@@ -77,9 +65,6 @@ protected:
         }
         ASSERT_TRUE(s.running()) << "the program ended";
     }
-
-    // A point of the main window's page.
-    static QPoint MainPage(E2eSession &s) { return s.mainGeometry().topLeft() + QPoint(300, 300); }
 
     // A point of a floating window's page clear of the main window.
     static QPoint FloatingPage(E2eSession &s, quint64 window)
@@ -127,24 +112,24 @@ TEST_F(DockedBarsE2e, BarsOpenAfterTheirGroupsAreFloatedDockedClosedAndSplit)
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a2.txt"))));
-    ShowEachBar(s, s.mainWindow(), MainPage(s), "in the main window");
+    ShowEachBar(s, s.mainWindow(), "in the main window");
 
     // Floated, the bars shown there, docked back: the floating window goes.
     quint64 floating = TearOffSecondTab(s);
     ASSERT_NE(floating, 0u);
-    ShowEachBar(s, floating, FloatingPage(s, floating), "in the floating window");
+    ShowEachBar(s, floating, "in the floating window");
     ASSERT_TRUE(DockBack(s, floating, 1));
-    ShowEachBar(s, s.mainWindow(), MainPage(s), "docked back");
+    ShowEachBar(s, s.mainWindow(), "docked back");
 
     // Floated again and its only tab closed there: the window goes with it.
     floating = TearOffSecondTab(s);
     ASSERT_NE(floating, 0u);
-    ShowEachBar(s, floating, FloatingPage(s, floating), "floated again");
+    ShowEachBar(s, floating, "floated again");
     s.key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(s.waitForNoWindow(FloatingTitle(QStringLiteral("a2.txt"))));
     s.clickMainWindow();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
-    ShowEachBar(s, s.mainWindow(), MainPage(s), "after the floating group closed");
+    ShowEachBar(s, s.mainWindow(), "after the floating group closed");
 
     // A file handed over by a second start, then Window > Vertical Tab
     // Group: the new group beside the first shows the bars too.
@@ -156,7 +141,7 @@ TEST_F(DockedBarsE2e, BarsOpenAfterTheirGroupsAreFloatedDockedClosedAndSplit)
     s.key(QStringLiteral("v"));
     ASSERT_TRUE(s.waitFor([&] { return !s.running() || s.visibleWindows() == 1; }, 10000,
                           QStringLiteral("the menu closed")));
-    ShowEachBar(s, s.mainWindow(), MainPage(s), "in a new group beside the first");
+    ShowEachBar(s, s.mainWindow(), "in a new group beside the first");
 
     s.saveScreenshot(QStringLiteral("docked-bars-end.png"));
     for (int i = 1; i <= 3; ++i)
@@ -192,7 +177,7 @@ TEST_F(DockedBarsE2e, SplitAfterDockingBackAndASecondStart)
     // a3 went to the new group on the right; a1 is still on the left.
     s.click(kTabCentre[0], kTabY);
     EXPECT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
-    ShowEachBar(s, s.mainWindow(), MainPage(s), "after the split");
+    ShowEachBar(s, s.mainWindow(), "after the split");
     ASSERT_TRUE(s.quit());
     EXPECT_EQ(s.waitForExit(), 0);
 }
