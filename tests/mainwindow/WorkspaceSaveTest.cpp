@@ -1,12 +1,10 @@
 // Project > Save Workspace as the user reaches it: the menu command, its
 // file dialog, and the bytes of the workspace file it writes.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 #include "widgets/RTabBar.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 
@@ -17,17 +15,9 @@ protected:
     // and reads the file's records back.
     QStringList SaveWorkspace(const QString &path)
     {
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                files->selectFile(path);
-                QMetaObject::invokeMethod(files, "accept");
-            }
-        });
-        timer.start();
+        orvotest::FileDialogAnswers dialogs;
+        dialogs.Pick(path);
         w->ActionProjectSaveWorkspace->trigger();
-        timer.stop();
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return {};
