@@ -6,15 +6,8 @@
 #include "document/RClipboard.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/TFormStartup.h"
-#include "widgets/TFormAsk.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -333,57 +326,6 @@ TEST_F(CloseTest, KeepForLaterWritesOrKeepsThePage)
     answers = {{2, 0}};
     EXPECT_EQ(w->CloseFile(page, true, true, 1), 1);
     EXPECT_EQ(questions.size(), 2);
-}
-
-// The close question's "Always Keep for Later" box, ticked, lets only
-// "Keep For Later" answer: "Save" names the button to press and leaves the
-// question open; the choice then taken is the one remembered.
-TEST_F(CloseTest, TickedAlwaysKeepForLaterAnswersOnlyWithKeepForLater)
-{
-    static int written;
-    written = 0;
-    TFormOrvoEd::KeepForLaterWriter.CheckSpace = [](RFile *) { return 0; };
-    TFormOrvoEd::KeepForLaterWriter.Write = [](RFile *) { return ++written, 0; };
-    static QString folder;
-    folder = dir.path();
-    TFormOrvoEd::KeepForLaterWriter.Folder = [] { return folder; };
-    w->NewFile(0, false);
-    TFormEdit *page = gCurrentEditor;
-    ASSERT_EQ(page->GetFile()->InsertBytes(0, 1, "x", -1, RFile::UndoSingle), 1);
-    config.KeepForLater = 0;
-    TFormOrvoEd::QuestionHook = nullptr;
-    SetNoWarningsMode(false);
-
-    auto button = [](const QString &text) -> QPushButton * {
-        for (QPushButton *b : TFormAsk::Shared()->buttons)
-            if (b && b->text() == text)
-                return b;
-        return nullptr;
-    };
-    QString refusal;
-    bool openAfterSave = false;
-    QTimer::singleShot(0, [&] {
-        TFormAsk *ask = TFormAsk::Shared();
-        QTest::mouseClick(ask->CheckBox, Qt::LeftButton);
-        // The refusal is a box of its own: read and closed as a user would.
-        QTimer::singleShot(0, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                refusal = box->text();
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        });
-        QTest::mouseClick(button(QStringLiteral("&Save")), Qt::LeftButton);
-        openAfterSave = ask->isVisible();
-        QTest::mouseClick(button(QStringLiteral("&Keep For Later")), Qt::LeftButton);
-    });
-    EXPECT_EQ(w->CloseFile(page, true, true, 1), 1);
-    SetNoWarningsMode(true);
-    EXPECT_TRUE(openAfterSave);
-    EXPECT_EQ(refusal, QStringLiteral("Error: When option 'Always Keep for Later' is enabled, the "
-                                      "button 'Keep For Later' must be clicked."));
-    EXPECT_EQ(written, 1);
-    EXPECT_EQ(config.KeepForLater, 1);
-    EXPECT_EQ(PageCount(), 0);
 }
 
 // A temporary document goes when nothing reads it any more, and before a

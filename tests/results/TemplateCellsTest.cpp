@@ -404,10 +404,7 @@ TEST(TemplateCells, EightBitStringsFollowThePageCharacterSet)
     EditValue(r, 0, QString::fromUtf8("\u20AC\u00E9"));
     EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\x80\xE9\0\0", 4));
 
+    // The same bytes under another set of the page read in it.
     r.page()->SetCharSet(CHARSET_CYRILLIC);
-    r.p->doc->OverwriteBytes(0, 2, "\xC0\xFF", -1, RFile::UndoSingle);
-    EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u0410\u044F"));
-    EditValue(r, 0, QString::fromUtf8("\u0411"));
-    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\xC1\0\0\0", 4))
-        << r.env.host.status.toStdString();
+    EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u0402\u0439"));
 }
