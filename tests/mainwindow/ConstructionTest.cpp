@@ -84,6 +84,12 @@ TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)
     EXPECT_TRUE(w->MenuView->title().endsWith(QChar(0x200C)));
     EXPECT_EQ(w->ActionEditClipboardWindows->text(), QStringLiteral("&System Clipboard"));
     EXPECT_TRUE(w->ActionFileOpenProcess->isVisible());
+    const QAction *const userClipboards[] = {
+        w->ActionEditClipboard1, w->ActionEditClipboard2, w->ActionEditClipboard3,
+        w->ActionEditClipboard4, w->ActionEditClipboard5, w->ActionEditClipboard6,
+        w->ActionEditClipboard7, w->ActionEditClipboard8, w->ActionEditClipboard9};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(userClipboards[i]->text(), QStringLiteral("User Clipboard &%1").arg(i + 1));
     for (QAction *hidden :
          {w->ActionFileEmailFile, w->ActionEditInsertSymbol, w->ActionViewGotoDefinition}) {
         EXPECT_FALSE(hidden->isVisible());

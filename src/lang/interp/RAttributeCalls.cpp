@@ -94,7 +94,6 @@ void RCompile::AdoptMembers(RVariable *source, RVariable *destination)
 int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text, int kind,
                                     TFormEdit *page, int format)
 {
-    (void)format;
     if (IsWatch)
         return Parent ? Parent->CallAttributeFunction(index, row, text, kind, page, format) : 0;
     if (Busy && !Paused) {
@@ -226,12 +225,11 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
                 ++n;
             *text = QString::fromLatin1(value.Str, n);
         } else if (!function->Node) {
-            char buffer[64];
-            if (RValue::IsFloatKind(value.Type))
-                snprintf(buffer, sizeof buffer, "%g", value.ToDouble());
-            else
-                snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value.ToInt64()));
-            *text = QString::fromLatin1(buffer);
+            // A number from an inline expression follows the row's display
+            // format, as the row's own value would.
+            char buffer[RValue::FormatBufferSize];
+            value.Format(buffer, format, true, RFormatOptions::HexMarkerStyle());
+            *text = QString::fromUtf8(buffer);
         } else {
             Error(&call, "Read function %s should return a string.",
                   displayName.toUtf8().constData());

@@ -47,6 +47,29 @@ TEST(RowTextsCustom, ReadAndCommentFunctionsGiveTheText)
     EXPECT_EQ(RRowTexts::GetRowComment(c, rows, plain), QStringLiteral("fixed"));
 }
 
+// A number from an inline read expression is shown in the row's display
+// format, like the row's own value.
+TEST(RowTextsCustom, InlineReadNumberFollowsTheDisplayFormat)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("ushort twice <read=(this * 2)>;\n"
+                      "ushort plain;\n",
+                      QByteArray("\x10\x00\x20\x00", 4)),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    int twice = CustomRow(rows, "twice");
+    int plain = CustomRow(rows, "plain");
+    ASSERT_GE(twice, 0);
+    ASSERT_GE(plain, 0);
+    // Binary is left out: the expression's int has more digits than a ushort.
+    for (int format : {1, 2, 3})
+        EXPECT_EQ(RRowTexts::GetRowValue(c, rows, twice, format),
+                  RRowTexts::GetRowValue(c, rows, plain, format))
+            << "format " << format;
+    EXPECT_EQ(RRowTexts::GetRowValue(c, rows, twice, 1), QStringLiteral("32"));
+}
+
 // A failing row function is only seen through the view's text, so the status
 // bar must say which function of which row failed.
 TEST(RowTextsCustom, FailingRowFunctionNamesTheRowInTheStatusBar)
