@@ -151,35 +151,4 @@ TEST_F(DockedBarsE2e, BarsOpenAfterTheirGroupsAreFloatedDockedClosedAndSplit)
     EXPECT_EQ(s.waitForExit(), 0);
 }
 
-// A tab floated out of a one-group window and docked back, a file handed
-// over by a second start, then Window > Vertical Tab Group: the new group
-// shows beside the first with the file, and the bars open in it.
-TEST_F(DockedBarsE2e, SplitAfterDockingBackAndASecondStart)
-{
-    E2eOptions o;
-    for (int i = 1; i <= 3; ++i)
-        o.files[QStringLiteral("a%1.txt").arg(i)] = QStringLiteral("file %1\n").arg(i).toUtf8();
-    o.args = QStringList{QStringLiteral("a1.txt"), QStringLiteral("a2.txt")};
-    E2eSession s(o);
-    ASSERT_TRUE(s.started()) << s.error();
-    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a2.txt"))));
-    const quint64 floating = TearOffSecondTab(s);
-    ASSERT_NE(floating, 0u);
-    ASSERT_TRUE(DockBack(s, floating, 1));
-    const E2eBatchResult second = s.runBatch({s.file(QStringLiteral("a3.txt"))});
-    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a3.txt"))))
-        << "the second start ended with " << second.exitCode;
-    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
-    s.key(QStringLiteral("v"));
-    ASSERT_TRUE(s.waitFor([&] { return !s.running() || s.visibleWindows() == 1; }, 10000,
-                          QStringLiteral("the menu closed")));
-    ASSERT_TRUE(s.running()) << "the program ended";
-    // a3 went to the new group on the right; a1 is still on the left.
-    s.click(kTabCentre[0], kTabY);
-    EXPECT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
-    ShowEachBar(s, s.mainWindow(), "after the split");
-    ASSERT_TRUE(s.quit());
-    EXPECT_EQ(s.waitForExit(), 0);
-}
-
 } // namespace

@@ -402,6 +402,16 @@ public:
     // drop what their behaviour drops.
     void Apply(RChangeKind kind, Rint64 p, Rint64 n)
     {
+        // An overwrite drops the find hits whose bytes it changed.
+        if (kind == RFile::ChangeOverwrite && n > 0) {
+            std::vector<int> kept;
+            for (int id : findHits)
+                if (At(id).start < p + n && At(id).end > p)
+                    Drop(id);
+                else
+                    kept.push_back(id);
+            findHits = kept;
+        }
         if (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert)
             return;
         for (Entry &x : model) {

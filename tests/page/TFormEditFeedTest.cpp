@@ -125,9 +125,10 @@ TEST(PageFeed, LayersMergeInTheirOrder)
         e->enabledRules = {&first, &second};
         RFindRanges *find = e->GetFindRanges();
         find->AddFile(0, QStringLiteral("a"), QStringLiteral("A"), 32, 0, QString(), 0, 1, 0, 0);
-        find->AddHit(4, 2, findPair, nullptr);
+        // The byte is changed before the find: an overwrite drops the hits it touches.
         const char z = 'Z';
         p.doc->OverwriteBytes(4, 1, &z, 0, RFile::UndoSingle);
+        find->AddHit(4, 2, findPair, nullptr);
         e->SetColorsDirty(true);
         const Fed f = Feed(e, 0, 32);
         EXPECT_EQ(f.back[4], 0x0000AA) << c.name;

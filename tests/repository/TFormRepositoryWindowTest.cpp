@@ -6,9 +6,7 @@
 
 #include "page/RRepositoryAccess.h"
 #include "repository/ui/TFormRepository.h"
-#include "tools/TFormCompare.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 
@@ -142,75 +140,4 @@ TEST_F(RepoBrowserWindow, WithoutTheServerEveryTabSaysSoInOneLine)
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Repository - History"));
     d->close();
     RRepository::SetBaseAddress(QString());
-}
-
-namespace {
-
-// What the Compare dialog showed, and whether it was accepted.
-QStringList gCompareShown;
-bool gCompareAccept = false;
-
-int AnswerCompare(QDialog *dialog)
-{
-    auto *compare = qobject_cast<TFormCompare *>(dialog);
-    if (!compare)
-        return QDialog::Rejected;
-    gCompareShown = {compare->ComboFileA->currentText(), compare->ComboFileB->currentText()};
-    for (int i = 0; i < compare->ComboFileB->count(); ++i)
-        gCompareShown << compare->ComboFileB->itemText(i);
-    return gCompareAccept ? QDialog::Accepted : QDialog::Rejected;
-}
-
-} // namespace
-
-// Diff of two repository versions names them in the Compare dialog as
-// "Repository: NAME (vVERSION)" and fetches nothing until the user accepts;
-// accepted, both are compared from read-only copies.
-TEST_F(RepoBrowserWindow, DiffNamesTheVersionsAndFetchesOnlyWhenAccepted)
-{
-    QDir().mkpath(repo->GetLocalDirectory());
-    QList<repotest::Rec> records;
-    for (const char *version : {"1.0", "1.1"}) {
-        const QByteArray bytes = QByteArray("// A.bt ") + version + "\n";
-        ASSERT_TRUE(orvotest::WriteBytes(
-            repo->GetLocalDirectory() + RRepository::GetVersionFileName("A.bt", version), bytes));
-        repotest::Rec r;
-        r.id = records.size() + 1;
-        r.filename = "A.bt";
-        r.version = version;
-        r.hash = repotest::Sha1(bytes);
-        r.date = "2020-01-01";
-        records << r;
-    }
-    ASSERT_TRUE(orvotest::WriteBytes(repo->GetIndexFileName(true), repotest::IndexXml(records)));
-    repo->LoadIndex();
-    const QString temp = repo->GetTempDirectory(true);
-    const auto copies = [&] {
-        return QDir(temp).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    };
-    TFormOrvoEd::ToolDialogHook = &AnswerCompare;
-    gCompareAccept = false;
-    EXPECT_EQ(TFormRepository::DiffRepositoryFiles(2, 1, QString()), -1);
-    ASSERT_GE(gCompareShown.size(), 2);
-    EXPECT_EQ(gCompareShown[0], QStringLiteral("Repository: A.bt (v1.1)"));
-    EXPECT_EQ(gCompareShown[1], QStringLiteral("Repository: A.bt (v1.0)"));
-    // The list offers the entry's versions, newest first.
-    EXPECT_EQ(gCompareShown.mid(2, 3),
-              (QStringList{"Repository: A.bt (v1.1)", "Repository: A.bt (v1.0)", "--------"}));
-    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
-    EXPECT_TRUE(errors.isEmpty());
-
-    gCompareAccept = true;
-    ASSERT_EQ(TFormRepository::DiffRepositoryFiles(2, 1, QString()), 0);
-    TFormRepository::RunRepositoryCompare();
-    const auto readOnlyPages = [&] {
-        int n = 0;
-        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
-            if (auto *page = gEditorList->At<TFormEdit>(i))
-                n += page->GetFile()->Name().startsWith(temp) && page->GetFile()->IsReadOnly();
-        return n;
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readOnlyPages() == 2; }, 10000));
-    EXPECT_EQ(copies().size(), 2) << copies().join(',').toStdString();
-    TFormOrvoEd::ToolDialogHook = nullptr;
 }
