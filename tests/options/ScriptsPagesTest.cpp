@@ -130,8 +130,9 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
     const QString longName = MakeFile(QStringLiteral("MyLongTemplate.bt"), "int a;\n");
     const QString bare = MakeFile(QStringLiteral("Template.bt"), "int a;\n");
     const QString header = MakeFile(QStringLiteral("Hdr.bt"), kHeaderFixture);
+    // Last whichever order the dialog hands the names back in.
     const QString binary =
-        MakeFile(QStringLiteral("Bin.bt"), QByteArray("//  Category: No\n\0\0\x01", 20));
+        MakeFile(QStringLiteral("zz.bt"), QByteArray("//  Category: No\n\0\0\x01", 20));
     fileDialogs.Pick({zip, lower, longName, bare, header, binary});
     QStringList rows;
     Run(18, [&](TFormOptions *d) {
@@ -139,7 +140,7 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
         Type(d->EditTemplateMask, QStringLiteral("*.kept"));
         d->ButtonTemplateAdd->click();
         rows = Rows(d->ListTemplates);
-        EXPECT_EQ(d->EditTemplateName->text(), QStringLiteral("Bin"));
+        EXPECT_EQ(d->EditTemplateName->text(), QStringLiteral("zz"));
         d->ButtonOk->click();
     });
     ASSERT_EQ(fileDialogs.shown.size(), 1);
@@ -155,7 +156,7 @@ TEST_F(ScriptsPages, AddNamesTemplatesFromFileNamesAndHeaders)
         {"MyLong", "", "", ""},
         {"Template", "", "", ""},
         {"Hdr", "*.hdr", "Archive", "48 44 52"},
-        {"Bin", "", "", ""},
+        {"zz", "", "", ""},
         {"Kept", "*.kept", "", ""},
     };
     for (const Case &c : cases) {
