@@ -21,24 +21,147 @@ struct ModelOp
 };
 using ModelStep = std::vector<ModelOp>;
 
+// The document's bytes as a list of chunks: an insert or delete moves at
+// most one chunk's bytes, so the model costs little beside the document
+// even on a 64 MiB file.
+class ChunkedBytes
+{
+public:
+    static constexpr size_t kChunk = size_t(64) << 10;
+
+    ChunkedBytes &operator=(const std::vector<uint8_t> &all)
+    {
+        m_chunks.clear();
+        m_size = all.size();
+        for (size_t at = 0; at < all.size(); at += kChunk)
+            m_chunks.emplace_back(all.begin() + Rint64(at),
+                                  all.begin() + Rint64(std::min(all.size(), at + kChunk)));
+        return *this;
+    }
+
+    size_t size() const { return m_size; }
+
+    std::vector<uint8_t> Read(Rint64 pos, Rint64 n) const
+    {
+        std::vector<uint8_t> out;
+        out.reserve(size_t(n));
+        size_t i = 0, off = 0;
+        Locate(size_t(pos), &i, &off);
+        for (; n > 0 && i < m_chunks.size(); ++i, off = 0) {
+            const auto &c = m_chunks[i];
+            const size_t take = std::min(c.size() - off, size_t(n));
+            out.insert(out.end(), c.begin() + Rint64(off), c.begin() + Rint64(off + take));
+            n -= Rint64(take);
+        }
+        return out;
+    }
+
+    void Overwrite(Rint64 pos, const std::vector<uint8_t> &in)
+    {
+        size_t i = 0, off = 0, done = 0;
+        Locate(size_t(pos), &i, &off);
+        for (; done < in.size(); ++i, off = 0) {
+            auto &c = m_chunks[i];
+            const size_t take = std::min(c.size() - off, in.size() - done);
+            std::copy(in.begin() + Rint64(done), in.begin() + Rint64(done + take),
+                      c.begin() + Rint64(off));
+            done += take;
+        }
+    }
+
+    void Insert(Rint64 pos, const std::vector<uint8_t> &in)
+    {
+        if (in.empty())
+            return;
+        size_t i = 0, off = 0;
+        Locate(size_t(pos), &i, &off);
+        if (i == m_chunks.size()) {
+            m_chunks.emplace_back();
+            off = 0;
+        }
+        auto &c = m_chunks[i];
+        c.insert(c.begin() + Rint64(off), in.begin(), in.end());
+        m_size += in.size();
+        if (c.size() > 2 * kChunk) {
+            // Split so no chunk grows without bound.
+            std::vector<std::vector<uint8_t>> parts;
+            for (size_t at = 0; at < c.size(); at += kChunk)
+                parts.emplace_back(c.begin() + Rint64(at),
+                                   c.begin() + Rint64(std::min(c.size(), at + kChunk)));
+            m_chunks.erase(m_chunks.begin() + Rint64(i));
+            m_chunks.insert(m_chunks.begin() + Rint64(i), parts.begin(), parts.end());
+        }
+    }
+
+    void Erase(Rint64 pos, Rint64 n)
+    {
+        size_t i = 0, off = 0;
+        Locate(size_t(pos), &i, &off);
+        m_size -= size_t(n);
+        while (n > 0) {
+            auto &c = m_chunks[i];
+            const size_t take = std::min(c.size() - off, size_t(n));
+            c.erase(c.begin() + Rint64(off), c.begin() + Rint64(off + take));
+            n -= Rint64(take);
+            if (c.empty())
+                m_chunks.erase(m_chunks.begin() + Rint64(i));
+            else
+                ++i;
+            off = 0;
+        }
+    }
+
+    bool operator==(const std::vector<uint8_t> &all) const
+    {
+        if (all.size() != m_size)
+            return false;
+        size_t at = 0;
+        for (const auto &c : m_chunks) {
+            if (!std::equal(c.begin(), c.end(), all.begin() + Rint64(at)))
+                return false;
+            at += c.size();
+        }
+        return true;
+    }
+
+    std::vector<uint8_t> Flat() const { return Read(0, Rint64(m_size)); }
+
+private:
+    // The chunk holding pos and the offset in it; pos == size gives the end.
+    void Locate(size_t pos, size_t *index, size_t *offset) const
+    {
+        size_t i = 0;
+        while (i < m_chunks.size() && pos >= m_chunks[i].size() &&
+               !(pos == m_chunks[i].size() && i + 1 == m_chunks.size())) {
+            pos -= m_chunks[i].size();
+            ++i;
+        }
+        *index = i;
+        *offset = pos;
+    }
+
+    std::vector<std::vector<uint8_t>> m_chunks;
+    size_t m_size = 0;
+};
+
+inline bool operator==(const std::vector<uint8_t> &all, const ChunkedBytes &b) { return b == all; }
+
 class Model
 {
 public:
-    std::vector<uint8_t> bytes;
+    ChunkedBytes bytes;
     std::vector<ModelStep> undo, redo;
 
     void Apply(const ModelOp &op, bool forward)
     {
         const auto &in = forward ? op.newBytes : op.oldBytes;
         const auto &out = forward ? op.oldBytes : op.newBytes;
-        auto at = bytes.begin() + op.pos;
-        if (op.type == 3) {
-            std::copy(in.begin(), in.end(), at);
-        } else if ((op.type == 2) == forward) {
-            bytes.insert(at, in.begin(), in.end());
-        } else {
-            bytes.erase(at, at + Rint64(out.size()));
-        }
+        if (op.type == 3)
+            bytes.Overwrite(op.pos, in);
+        else if ((op.type == 2) == forward)
+            bytes.Insert(op.pos, in);
+        else
+            bytes.Erase(op.pos, Rint64(out.size()));
     }
 };
 
@@ -64,7 +187,7 @@ struct ModelRun
 
     explicit ModelRun(RFile *d, std::vector<uint8_t> original, uint32_t seed) : doc(d), rng(seed)
     {
-        model.bytes = std::move(original);
+        model.bytes = original;
     }
 
     void CheckRange(Rint64 from, Rint64 to)
@@ -79,7 +202,7 @@ struct ModelRun
         std::vector<uint8_t> got(size_t(to - from));
         bool resident = (++checks % 3) == 0;
         ASSERT_EQ(doc->ReadBytes(from, to - from, got.data(), resident), to - from);
-        ASSERT_EQ(0, std::memcmp(got.data(), model.bytes.data() + from, got.size()))
+        ASSERT_TRUE(got == model.bytes.Read(from, to - from))
             << "range " << from << ".." << to << " after " << last;
     }
 
@@ -102,7 +225,7 @@ struct ModelRun
             Rint64 n = std::min(len, size - pos);
             op->type = 3;
             op->pos = pos;
-            op->oldBytes.assign(model.bytes.begin() + pos, model.bytes.begin() + pos + n);
+            op->oldBytes = model.bytes.Read(pos, n);
             if (rng() % 5 == 0) {
                 int fill = int(rng() % 4);
                 op->newBytes.assign(size_t(n), uint8_t(fill));
@@ -131,7 +254,7 @@ struct ModelRun
             Rint64 n = std::min(len, size - pos);
             op->type = 1;
             op->pos = pos;
-            op->oldBytes.assign(model.bytes.begin() + pos, model.bytes.begin() + pos + n);
+            op->oldBytes = model.bytes.Read(pos, n);
             EXPECT_EQ(doc->DeleteBytes(pos, len, mode), n);
         }
         model.Apply(*op, true);
@@ -164,8 +287,7 @@ struct ModelRun
             ModelOp op;
             op.type = 3;
             op.pos = positions[i];
-            auto at = model.bytes.begin() + positions[i];
-            op.oldBytes.assign(at, at + len);
+            op.oldBytes = model.bytes.Read(positions[i], len);
             const uint8_t *src = bytes.data() + (same ? 0 : i * size_t(len));
             op.newBytes.assign(src, src + len);
             model.Apply(op, true);
@@ -406,7 +528,7 @@ TEST(RFileModel, ModifiedFlagFollowsTheLastSaveAcrossUndoAndRedo)
             doc->MarkSaved();
             ASSERT_EQ(doc->Reload(false, !newName), 0) << i;
             saved = current;
-            savedBytes = run.model.bytes;
+            savedBytes = run.model.bytes.Flat();
             ASSERT_TRUE(ReadFile(path) == savedBytes) << "after save " << i;
         } else {
             const size_t before = run.model.undo.size();
