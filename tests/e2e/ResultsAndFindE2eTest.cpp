@@ -100,12 +100,15 @@ protected:
         const QImage before = s.screenshot().copy(rows);
         s.key(QStringLiteral("ctrl+shift+f"));
         // The bar's boxes once it shows and the folder box has filled in
-        // from the history: its rows changed and hold still.
-        QImage last;
+        // from the history: its rows changed and hold still. A blinking
+        // caret flips the rows between two frames, so a frame equal to
+        // either of the two before it counts as still.
+        QImage last, earlier;
         s.waitFor(
             [&] {
                 const QImage now = s.screenshot().copy(rows);
-                const bool still = now != before && now == last;
+                const bool still = now != before && (now == last || now == earlier);
+                earlier = last;
                 last = now;
                 return still;
             },
