@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -159,6 +160,7 @@ namespace {
 struct CompareAnswer
 {
     bool compare = false;
+    bool refused = false;
     QStringList shown; // file A, file B, then the items of file A's list
     QTimer timer;
 
@@ -175,6 +177,14 @@ struct CompareAnswer
                 shown << dialog->ComboFileA->itemText(i);
             QTest::mouseClick(compare ? dialog->ButtonCompare : dialog->ButtonCancel,
                               Qt::LeftButton);
+            // A refused Compare keeps the dialog open: note it and cancel.
+            QPointer<TFormCompare> open(dialog);
+            QTimer::singleShot(3000, dialog, [this, open] {
+                if (open && open->isVisible()) {
+                    refused = true;
+                    open->reject();
+                }
+            });
         });
         timer.start();
     }
@@ -285,6 +295,7 @@ TEST_F(RepoBrowserWindow, DiffNamesTheVersionsAndFetchesThemOnlyOnCompare)
         answer.compare = true;
         ClickDiffPrevious(d, 0);
         ASSERT_TRUE(answer.Answered());
+        EXPECT_FALSE(answer.refused);
         EXPECT_EQ(answer.shown.value(0), QStringLiteral("Repository: A.bt (v1.1)"));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
