@@ -523,6 +523,8 @@ void TFormFindBar::ShowBar(int mode)
 {
     const bool wasShown = isVisible();
     m_mode = qBound(0, mode, 3);
+    if (wasShown)
+        EnableShortcuts(true);
     m_context = ComputeContext();
     m_barsBelow = gConfig && gConfig->BarsAbove ? 0 : 1;
     ButtonFindType->setText(GetTypeName(FindType(), true, false) + QLatin1Char(':'));
@@ -630,8 +632,12 @@ void TFormFindBar::OnPageContextChanged()
 
 void TFormFindBar::EnableShortcuts(bool on)
 {
-    for (QAction *a : {ActionOptions, ActionFindAll, ActionReplaceAll})
-        a->setEnabled(on);
+    ActionOptions->setEnabled(on);
+    ActionFindAll->setEnabled(on);
+    // Without a replace row Alt+R must have the Search menu as its only
+    // owner: a second one makes the key ambiguous, and the shortcut map
+    // then hands it to each owner in turn.
+    ActionReplaceAll->setEnabled(on && (m_mode == 1 || m_mode == 3));
 }
 
 void TFormFindBar::showEvent(QShowEvent *event)

@@ -651,6 +651,7 @@ public:
     RPageAccess pages;
     RFile *PageDocument(TFormEdit *page) override { return pages.PageDocument(page); }
     int PageEndian(TFormEdit *page) override { return pages.PageEndian(page); }
+    int PageCharSet(TFormEdit *page) override { return pages.PageCharSet(page); }
     RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override
     {
         return pages.TemplateColorRanges(page, create);

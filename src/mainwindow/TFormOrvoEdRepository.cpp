@@ -69,10 +69,10 @@ public:
             m_window->CloseFileViews(f, false, false);
     }
     void LocateRepositoryIds() override { m_window->RefreshRepositoryStates(); }
-    int RunCompareDialog(const QString &fileA, const QString &fileB) override
+    int RunCompareDialog(const QString &fileA, int32_t idA, int32_t idB) override
     {
         auto *dialog = static_cast<TFormCompare *>(m_window->EnsureCompareDialog());
-        dialog->LoadFiles(fileA, fileB, -1, -1);
+        dialog->LoadFiles(fileA, QString(), idA, idB);
         return m_window->RunToolDialog(dialog) == QDialog::Accepted ? 0 : -1;
     }
     void RunCompare() override

@@ -26,6 +26,11 @@ int RPageAccess::PageEndian(TFormEdit *page)
     return page ? page->GetEndian() : 0;
 }
 
+int RPageAccess::PageCharSet(TFormEdit *page)
+{
+    return page ? page->GetCharSetIndex() : CHARSET_ANSI;
+}
+
 RRangeList *RPageAccess::TemplateColorRanges(TFormEdit *page, bool create)
 {
     return page ? page->GetTemplateColors(create) : nullptr;

@@ -11,6 +11,7 @@ class RPageAccess : public RPageServices
 public:
     RFile *PageDocument(TFormEdit *page) override;
     int PageEndian(TFormEdit *page) override;
+    int PageCharSet(TFormEdit *page) override;
     RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override;
     QList<TFormEdit *> OpenPages() override;
     void RememberUndoState(TFormEdit *page) override;

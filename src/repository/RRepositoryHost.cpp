@@ -14,7 +14,7 @@ void RRepositoryHost::ReloadFile(const QString &) {}
 void RRepositoryHost::ReapplyPageInterfaces(const QString &) {}
 void RRepositoryHost::CloseFileViews(const QString &) {}
 void RRepositoryHost::LocateRepositoryIds() {}
-int RRepositoryHost::RunCompareDialog(const QString &, const QString &) { return -1; }
+int RRepositoryHost::RunCompareDialog(const QString &, int32_t, int32_t) { return -1; }
 void RRepositoryHost::RunCompare() {}
 
 RRepositoryHost *RRepositoryHost::Get()

@@ -29,9 +29,11 @@ public:
     virtual void CloseFileViews(const QString &path);
     // Every page looks up its repository id again (after an index update).
     virtual void LocateRepositoryIds();
-    // The Compare dialog filled with two files and run modally: 0 when the
-    // user accepted it, -1 otherwise (and without a window).
-    virtual int RunCompareDialog(const QString &fileA, const QString &fileB);
+    // The Compare dialog filled with file A (a path, or the repository
+    // version idA) and the repository version idB, and run modally: 0 when
+    // the user accepted it, -1 otherwise (and without a window). Versions
+    // are fetched only when the comparison runs. -1: no id.
+    virtual int RunCompareDialog(const QString &fileA, int32_t idA, int32_t idB);
     // Runs the comparison the dialog holds and focuses its results.
     virtual void RunCompare();
 

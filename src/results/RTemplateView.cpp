@@ -383,7 +383,8 @@ QString RTemplateView::GetCellText(int column, int row)
         return text;
     }
     case 6:
-        return RRowTexts::GetRowComment(results, rows, row);
+        return RRowTexts::GetRowComment(results, rows, row,
+                                        page ? page->GetCharSetIndex() : CHARSET_ANSI);
     default:
         return QString();
     }

@@ -218,7 +218,8 @@ QString RTemplateView::FindCellText(RList *rows, int column, int row)
         return RRowTexts::GetRowValue(results, rows, row, Format(1), document,
                                       page ? page->GetCharSetIndex() : CHARSET_ANSI);
     case 6:
-        return RRowTexts::GetRowComment(results, rows, row);
+        return RRowTexts::GetRowComment(results, rows, row,
+                                        page ? page->GetCharSetIndex() : CHARSET_ANSI);
     default:
         return QString();
     }

@@ -456,27 +456,33 @@ TFormEdit *TFormCompare::FindOrOpenFile(const QString &text, bool open)
     return RToolsHost::Get()->OpenFile(name, readOnly);
 }
 
-QString TFormCompare::RepositoryVersionFile(const QString &text)
+const RRepositoryEntry *TFormCompare::RepositoryVersionEntry(const QString &text)
 {
     // "Repository: NAME (vVERSION)"
+    const QString head = QStringLiteral("Repository: ");
     const int open = text.lastIndexOf(QLatin1Char('('));
     const int close = text.lastIndexOf(QLatin1Char(')'));
-    const int from = QStringLiteral("Repository: ").size();
-    if (!gRepository || open < from || close < open + 2)
-        return QString();
-    const QString entryName = text.mid(from, open - from).trimmed();
+    if (!gRepository || !text.startsWith(QStringLiteral("Repository:")) || open < head.size() ||
+        close < open + 2)
+        return nullptr;
+    const QString entryName = text.mid(head.size(), open - head.size()).trimmed();
     const QString version = text.mid(open + 2, close - open - 2);
     for (int i = gRepository->GetNumEntries() - 1; i >= 0; --i) {
         const RRepositoryEntry *e = gRepository->GetEntry(i);
         if ((e->kind == REPOS_TEMPLATE || e->kind == REPOS_SCRIPT) && e->filename == entryName &&
-            e->version == version) {
-            QString path;
-            if (gRepository->GetEntryFile(e, path, true, true) != 0)
-                return QString();
-            return path;
-        }
+            e->version == version)
+            return e;
     }
-    return QString();
+    return nullptr;
+}
+
+QString TFormCompare::RepositoryVersionFile(const QString &text)
+{
+    const RRepositoryEntry *e = RepositoryVersionEntry(text);
+    QString path;
+    if (!e || gRepository->GetEntryFile(e, path, true, true) != 0)
+        return QString();
+    return path;
 }
 
 void TFormCompare::Fail(const QString &text, QWidget *focus)
@@ -498,6 +504,15 @@ int TFormCompare::Validate()
         if (text.isEmpty()) {
             Fail(QStringLiteral("Please enter file ") + letter + QStringLiteral("."), combos[side]);
             return -1;
+        }
+        // A repository version is fetched here, once the user chose to
+        // compare; a failed fetch has said why and keeps the dialog open.
+        if (text.startsWith(QStringLiteral("Repository:")) && RepositoryVersionEntry(text)) {
+            if (RepositoryVersionFile(text).isEmpty()) {
+                combos[side]->setFocus();
+                return -1;
+            }
+            continue;
         }
         QString plain = text;
         if (plain.size() >= 3 && plain[plain.size() - 2] == QLatin1Char(':') &&

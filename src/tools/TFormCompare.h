@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class RGroupBox;
+class RRepositoryEntry;
 class TFormEdit;
 struct RCompareDialogState;
 
@@ -52,8 +53,10 @@ public:
     // The page a text names ("name:k" the k-th page), opening it when
     // allowed; null when there is none.
     TFormEdit *FindOrOpenFile(const QString &text, bool open);
+    // The entry "Repository: NAME (vVERSION)" names; null for none.
+    static const RRepositoryEntry *RepositoryVersionEntry(const QString &text);
     // The temporary copy of the version "Repository: NAME (vVERSION)"
-    // names; empty when there is none.
+    // names, fetched when missing; empty when there is none.
     static QString RepositoryVersionFile(const QString &text);
     void GetSelection(int side);
     static int GetSavedLookahead();

@@ -6,6 +6,7 @@
 #include "syntax/RTheme.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
+#include "widgets/TFormAsk.h"
 #include "workspace/RRecoveryManager.h"
 #include "workspace/TFormFileList.h"
 #include "workspace/TFormRecovery.h"
@@ -508,6 +509,64 @@ TEST_F(RecoveryTest, WarningColourFollowsTheTheme)
             EXPECT_FALSE(HasColor(image, other));
     }
     theme.Assign(saved);
+}
+
+// File > Close on a modified file asks with "Always Keep for Later": while
+// the box is ticked only Keep For Later answers, so Save is refused with the
+// rule's message and the file on disk stays as it was; Keep For Later then
+// keeps the changes and remembers the choice.
+TEST_F(RecoveryTest, TickedKeepForLaterTakesOnlyItsOwnButton)
+{
+    const QByteArray original(64, 'o');
+    const QString path = MakeFile(QStringLiteral("q.bin"), original);
+    ASSERT_NE(OpenEdited(path, "EDIT"), nullptr);
+    TFormOrvoEd::QuestionHook = nullptr;
+    SetNoWarningsMode(false);
+    const auto button = [](TFormAsk *ask, const QString &text) -> QPushButton * {
+        for (QPushButton *b : ask->buttons)
+            if (b && b->text() == text)
+                return b;
+        return nullptr;
+    };
+    QString question, error;
+    bool openAfterSave = false;
+    ModalDriver driver({[&](QWidget *top) {
+                            auto *ask = qobject_cast<TFormAsk *>(top);
+                            ASSERT_NE(ask, nullptr);
+                            question = ask->LabelMessage->text();
+                            EXPECT_EQ(ask->CheckBox->text(),
+                                      QStringLiteral("Always Keep for Later"));
+                            EXPECT_FALSE(ask->CheckBox->isChecked());
+                            QTest::mouseClick(ask->CheckBox, Qt::LeftButton);
+                            QPushButton *save = button(ask, QStringLiteral("&Save"));
+                            ASSERT_NE(save, nullptr);
+                            QTest::mouseClick(save, Qt::LeftButton);
+                        },
+                        TakeBox(&error),
+                        [&](QWidget *top) {
+                            auto *ask = qobject_cast<TFormAsk *>(top);
+                            ASSERT_NE(ask, nullptr);
+                            openAfterSave = ask->isVisible() && ask->CheckBox->isChecked();
+                            // The test's settings have no file to be written to.
+                            SetNoWarningsMode(true);
+                            QPushButton *keep = button(ask, QStringLiteral("&Keep For Later"));
+                            ASSERT_NE(keep, nullptr);
+                            QTest::mouseClick(keep, Qt::LeftButton);
+                        }});
+    w->ActionFileClose->trigger();
+    SetNoWarningsMode(true);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(question, QStringLiteral("Save changes to '") + path + QStringLiteral("'?"));
+    EXPECT_EQ(error, QStringLiteral("Error: When option 'Always Keep for Later' is enabled, the "
+                                    "button 'Keep For Later' must be clicked."));
+    EXPECT_TRUE(openAfterSave);
+    EXPECT_EQ(PageCount(), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    ASSERT_EQ(RecoveryFiles().size(), 1);
+    EXPECT_EQ(m->GetEntry(0)->type, RRecoveryEntry::TypeKeep);
+    EXPECT_EQ(config.KeepForLater, 1);
 }
 
 // Closing several modified files asks once, in the Save Changes list.

@@ -5,10 +5,21 @@
 #include "RepositoryTestSupport.h"
 
 #include "page/RRepositoryAccess.h"
+#include "repository/RRepositoryHttp.h"
 #include "repository/ui/TFormRepository.h"
+#include "tools/TFormCompare.h"
+#include "tools/TFormOutputCompare.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -140,4 +151,173 @@ TEST_F(RepoBrowserWindow, WithoutTheServerEveryTabSaysSoInOneLine)
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Repository - History"));
     d->close();
     RRepository::SetBaseAddress(QString());
+}
+
+namespace {
+
+// Answers the Compare dialog when it comes up, as a user would: reads the
+// two file boxes and the first list, then presses Compare or Cancel.
+struct CompareAnswer
+{
+    bool compare = false;
+    bool refused = false;
+    QStringList shown; // file A, file B, then the items of file A's list
+    QTimer timer;
+
+    CompareAnswer()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<TFormCompare *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer.stop();
+            shown = {dialog->ComboFileA->currentText(), dialog->ComboFileB->currentText()};
+            for (int i = 0; i < dialog->ComboFileA->count(); ++i)
+                shown << dialog->ComboFileA->itemText(i);
+            QTest::mouseClick(compare ? dialog->ButtonCompare : dialog->ButtonCancel,
+                              Qt::LeftButton);
+            // A refused Compare keeps the dialog open: note it and cancel.
+            QPointer<TFormCompare> open(dialog);
+            QTimer::singleShot(3000, dialog, [this, open] {
+                if (open && open->isVisible()) {
+                    refused = true;
+                    open->reject();
+                }
+            });
+        });
+        timer.start();
+    }
+    // Whether the dialog came up and has been answered.
+    bool Answered()
+    {
+        return QTest::qWaitFor(
+            [this] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 10000);
+    }
+};
+
+// Opens the version row's menu and clicks its Diff with Previous Version.
+void ClickDiffPrevious(TFormRepository *d, int row)
+{
+    QTreeWidget *versions = d->TreeTemplateVersions;
+    auto *button =
+        qobject_cast<QToolButton *>(versions->itemWidget(versions->topLevelItem(row), 0));
+    ASSERT_TRUE(button && button->menu());
+    QMenu *menu = button->menu();
+    QTimer::singleShot(0, menu, [d, menu] {
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(d->ActionDiffPrevious).center());
+    });
+    button->showMenu();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Diff with Previous Version names both versions in the Compare dialog as
+// "Repository: NAME (vVERSION)" and fetches nothing from the server until
+// the user presses Compare; then both are compared from read-only copies.
+TEST_F(RepoBrowserWindow, DiffNamesTheVersionsAndFetchesThemOnlyOnCompare)
+{
+    if (!repotest::Certs().ok)
+        GTEST_SKIP() << "openssl is missing: no test certificates";
+    repotest::TestServer server;
+    ASSERT_TRUE(server.ok());
+    RRepositoryHttp::AddCaCertificates({repotest::Certs().good});
+    RRepository::SetBaseAddress(server.Base());
+    struct Restore
+    {
+        ~Restore()
+        {
+            RRepositoryHttp::ClearCaCertificates();
+            RRepository::SetBaseAddress(QString());
+        }
+    } restore;
+
+    // Both versions are only on the server.
+    QList<repotest::Rec> records;
+    QStringList routes;
+    for (const char *version : {"1.0", "1.1"}) {
+        const QByteArray bytes = QByteArray("// A.bt ") + version + "\nint x;\n";
+        const QString route = QStringLiteral("/orvoeditor/repository/files/") +
+                              RRepository::GetVersionFileName("A.bt", version);
+        server.SetRoute(route, {200, bytes});
+        routes << route;
+        repotest::Rec r;
+        r.id = records.size() + 1;
+        r.filename = "A.bt";
+        r.version = version;
+        r.hash = repotest::Sha1(bytes);
+        r.date = "2020-01-01";
+        records << r;
+    }
+    QDir().mkpath(QFileInfo(repo->GetIndexFileName(true)).absolutePath());
+    ASSERT_TRUE(orvotest::WriteBytes(repo->GetIndexFileName(true), repotest::IndexXml(records)));
+    repo->LoadIndex();
+    const auto fetched = [&] { return server.Hits(routes[0]) + server.Hits(routes[1]); };
+    // The version copies this test may leave in the shared temporary folder.
+    const auto copies = [&] {
+        QStringList found;
+        for (const char *version : {"1.0", "1.1"})
+            for (const QString &folder : {repo->GetTempDirectory(true), repo->GetLocalDirectory()})
+                if (QFileInfo::exists(folder + RRepository::GetVersionFileName("A.bt", version)))
+                    found << folder + RRepository::GetVersionFileName("A.bt", version);
+        return found;
+    };
+
+    frame->show();
+    w->ShowRepository(0, nullptr, 0);
+    TFormRepository *d = TFormRepository::Instance();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->TreeTemplateVersions->topLevelItemCount(), 2);
+
+    // Cancel: the dialog named both versions, nothing was fetched.
+    {
+        CompareAnswer answer;
+        ClickDiffPrevious(d, 0);
+        ASSERT_TRUE(answer.Answered());
+        ASSERT_GE(answer.shown.size(), 5);
+        EXPECT_EQ(answer.shown[0], QStringLiteral("Repository: A.bt (v1.1)"));
+        EXPECT_EQ(answer.shown[1], QStringLiteral("Repository: A.bt (v1.0)"));
+        // The list offers the entry's versions, newest first.
+        EXPECT_EQ(answer.shown.mid(2, 3),
+                  (QStringList{"Repository: A.bt (v1.1)", "Repository: A.bt (v1.0)", "--------"}));
+    }
+    EXPECT_EQ(fetched(), 0);
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(',').toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+
+    // Compare: each version is fetched once and both are compared.
+    {
+        CompareAnswer answer;
+        answer.compare = true;
+        ClickDiffPrevious(d, 0);
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_FALSE(answer.refused);
+        EXPECT_EQ(answer.shown.value(0), QStringLiteral("Repository: A.bt (v1.1)"));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    const QString temp = repo->GetTempDirectory(true);
+    const auto comparedPages = [&] {
+        QStringList names;
+        for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
+            if (auto *page = gEditorList->At<TFormEdit>(i))
+                if (page->compare && page->GetFile()->IsReadOnly())
+                    names << page->GetFile()->Name();
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comparedPages().size() == 2; }, 10000))
+        << comparedPages().join(',').toStdString();
+    EXPECT_EQ(comparedPages(),
+              (QStringList{temp + RRepository::GetVersionFileName("A.bt", "1.0"),
+                           temp + RRepository::GetVersionFileName("A.bt", "1.1")}));
+    EXPECT_EQ(server.Hits(routes[0]), 1);
+    EXPECT_EQ(server.Hits(routes[1]), 1);
+    EXPECT_FALSE(d->isVisible());
+    // The comparison found the lines that differ.
+    ASSERT_TRUE(TFormOutputCompare::Get());
+    EXPECT_TRUE(QTest::qWaitFor([] { return TFormOutputCompare::Get()->RowCount() > 0; }, 5000));
 }

@@ -7,6 +7,7 @@
 #include "config/RStateBlocks.h"
 #include "document/RUndoLog.h"
 #include "lang/interp/RRowTexts.h"
+#include "page/RPageAccess.h"
 
 #include <QAction>
 #include <QImage>
@@ -45,7 +46,10 @@ void EditValue(ResultsPage &r, int row, const QString &text)
         QApplication::sendEvent(editor, &release);
     }
     QTest::keyClick(editor, Qt::Key_Return);
+    // The refresh the write posts, and what that posts in turn, run before
+    // the next edit, as they do between two edits of a user.
     QApplication::processEvents();
+    QTest::qWait(0);
 }
 
 uint8_t ByteAt(RFile *doc, Rint64 pos)
@@ -407,4 +411,73 @@ TEST(TemplateCells, EightBitStringsFollowThePageCharacterSet)
     // The same bytes under another set of the page read in it.
     r.page()->SetCharSet(CHARSET_CYRILLIC);
     EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8("\u0402\u0439"));
+}
+
+// What a template's read, name and comment functions return as an 8-bit
+// string shows in the page's character set, as the row's own bytes do.
+TEST(TemplateCells, FunctionTextsShowInThePageCharacterSet)
+{
+    // The pages answer for their own sets, as in the window.
+    RPageAccess pages;
+    RPageServices::Install(&pages);
+    {
+        ResultsPage r("string rd(uchar &v) { return \"v\\x80\"; }\n"
+                      "string nm(uchar &v) { return \"n\\x80\"; }\n"
+                      "string cm(uchar &v) { return \"c\\x80\"; }\n"
+                      "uchar b <read=rd, name=nm, comment=cm>;\n",
+                      QByteArray(4, '\0'));
+        ASSERT_EQ(r.runResult, 0);
+        r.Show();
+        const auto shown = [&](int column) {
+            return r.grid->model()->index(0, column).data().toString();
+        };
+        EXPECT_EQ(shown(1), QString::fromUtf8("v\u20AC"));
+        EXPECT_EQ(shown(0), QString::fromUtf8("n\u20AC"));
+        EXPECT_EQ(shown(6), QString::fromUtf8("c\u20AC"));
+        r.page()->SetCharSet(CHARSET_CYRILLIC);
+        EXPECT_EQ(shown(1), QString::fromUtf8("v\u0402"));
+        EXPECT_EQ(shown(0), QString::fromUtf8("n\u0402"));
+        EXPECT_EQ(shown(6), QString::fromUtf8("c\u0402"));
+        // A UTF-16 page reads 8-bit strings as ANSI.
+        r.page()->SetCharSet(CHARSET_UNICODE);
+        EXPECT_EQ(shown(1), QString::fromUtf8("v\u20AC"));
+    }
+    RPageServices::Install(nullptr);
+}
+
+// A string cell edited twice under a page set other than ANSI: each edit is
+// encoded in that set, the second replaces the first whole, and the saved
+// file holds the second.
+TEST(TemplateCells, ASecondStringEditKeepsThePageCharacterSet)
+{
+    struct Case
+    {
+        int charSet;
+        const char *first, *second;
+        QByteArray firstBytes, secondBytes;
+    } cases[] = {
+        {CHARSET_ANSI, "ABCD", "xy", QByteArray("ABCD\0\0", 6), QByteArray("xy\0\0\0\0", 6)},
+        {CHARSET_EBCDIC, "ABCD", "xy", QByteArray("\xC1\xC2\xC3\xC4\0\0", 6),
+         QByteArray("\xA7\xA8\0\0\0\0", 6)},
+        {CHARSET_CYRILLIC, "\u0416\u0430\u0440", "\u042F", QByteArray("\xC6\xE0\xF0\0\0\0", 6),
+         QByteArray("\xDF\0\0\0\0\0", 6)},
+        {CHARSET_UNICODE, "\u20AC\u00E9\u00FC", "\u017D", QByteArray("\x80\xE9\xFC\0\0\0", 6),
+         QByteArray("\x8E\0\0\0\0\0", 6)},
+    };
+    for (const Case &c : cases) {
+        ResultsPage r("char s[6];\nuchar after;\n", QByteArray("zzzzzz!", 7));
+        ASSERT_EQ(r.runResult, 0);
+        r.page()->SetCharSet(c.charSet);
+        r.Show();
+        EditValue(r, 0, QString::fromUtf8(c.first));
+        EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), c.firstBytes + "!") << c.charSet;
+        EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8(c.first)) << c.charSet;
+        EditValue(r, 0, QString::fromUtf8(c.second));
+        EXPECT_EQ(r.grid->GetCellText(1, 0), QString::fromUtf8(c.second)) << c.charSet;
+        const QString saved = r.dir.filePath(QStringLiteral("saved.bin"));
+        ASSERT_GE(r.p->doc->SaveAs(saved, nullptr), 0);
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.secondBytes + "!") << c.charSet;
+    }
 }

@@ -78,6 +78,7 @@ public:
         return RPageServices::Get()->PageDocument(page);
     }
     int PageEndian(TFormEdit *page) override { return RPageServices::Get()->PageEndian(page); }
+    int PageCharSet(TFormEdit *page) override { return RPageServices::Get()->PageCharSet(page); }
     RRangeList *TemplateColorRanges(TFormEdit *page, bool create) override
     {
         return RPageServices::Get()->TemplateColorRanges(page, create);

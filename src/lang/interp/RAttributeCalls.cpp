@@ -10,6 +10,7 @@
 #include "lang/interp/RFunctions.h"
 #include "lang/interp/RMemberLayout.h"
 #include "lang/interp/RPageServices.h"
+#include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariableRows.h"
 #include <cstring>
 
@@ -92,10 +93,11 @@ void RCompile::AdoptMembers(RVariable *source, RVariable *destination)
 }
 
 int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text, int kind,
-                                    TFormEdit *page, int format)
+                                    TFormEdit *page, int format, int charSet)
 {
     if (IsWatch)
-        return Parent ? Parent->CallAttributeFunction(index, row, text, kind, page, format) : 0;
+        return Parent ? Parent->CallAttributeFunction(index, row, text, kind, page, format, charSet)
+                      : 0;
     if (Busy && !Paused) {
         text->clear();
         return 0;
@@ -223,7 +225,11 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
             int n = 0;
             while (value.Str && n < value.Length && value.Str[n])
                 ++n;
-            *text = QString::fromLatin1(value.Str, n);
+            // The text is in the page's set, as the bytes it was read from.
+            if (charSet < 0)
+                charSet = page ? RPageServices::Get()->PageCharSet(page) : CHARSET_ANSI;
+            *text = RRowTexts::DecodeText(value.Str, n,
+                                          charSet == CHARSET_UNICODE ? CHARSET_ANSI : charSet);
         } else if (!function->Node) {
             // A number from an inline expression follows the row's display
             // format, as the row's own value would.

@@ -666,8 +666,10 @@ public:
     int AttributeFunctionApplies(const RVariableRow *row) const;
     // 0 success, -1 no function (or one marked failed), -2 run-time error,
     // -3 other failure, -4 wrong return type, -5 negative write result.
+    // An 8-bit string result reads in charSet; -1: in the page's (ANSI
+    // without a page).
     int CallAttributeFunction(int index, RVariableRow *row, QString *text, int kind,
-                              TFormEdit *page, int format);
+                              TFormEdit *page, int format, int charSet = -1);
     RVariable *MakeRowVariable(int code, const RVariable *variable);
     // Calls the template's HighlightLineRealtime (state given) or
     // HighlightBytesRealtime with (position, text, foreground, background,

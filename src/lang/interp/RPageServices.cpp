@@ -2,6 +2,7 @@
 #include "base/RServiceSlot.h"
 #include "base/streams/RColor.h"
 #include "base/streams/RThemeColors.h"
+#include "base/text/RCharSetIds.h"
 #include <atomic>
 
 RFile *RPageServices::PageDocument(TFormEdit *)
@@ -12,6 +13,11 @@ RFile *RPageServices::PageDocument(TFormEdit *)
 int RPageServices::PageEndian(TFormEdit *)
 {
     return 0;
+}
+
+int RPageServices::PageCharSet(TFormEdit *)
+{
+    return CHARSET_ANSI;
 }
 
 RRangeList *RPageServices::TemplateColorRanges(TFormEdit *, bool)

@@ -22,6 +22,8 @@ public:
     virtual RFile *PageDocument(TFormEdit *page);
     // The page's byte order setting: 0 little endian, 1 big endian.
     virtual int PageEndian(TFormEdit *page);
+    // The page's character set id; ANSI without a page.
+    virtual int PageCharSet(TFormEdit *page);
     // The page's template colour ranges (a range list with owned texts),
     // made when create is set and the page has none; null without one. The
     // page owns the list.

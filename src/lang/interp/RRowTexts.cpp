@@ -211,17 +211,6 @@ int RowCharSet(const RVariable *v, int charSet)
     return charSet == CHARSET_UNICODE ? CHARSET_ANSI : charSet;
 }
 
-// Without any character set of the settings (an engine run without them)
-// bytes stand for the first 256 code points.
-QString DecodeRowText(const char *bytes, int length, int charSet)
-{
-    if (charSet == CHARSET_UTF8)
-        return QString::fromUtf8(bytes, length);
-    if (!GetCharSet(charSet))
-        return QString::fromLatin1(bytes, length);
-    return CharsetBytesToString(bytes, charSet, length, 0);
-}
-
 QByteArray EncodeRowText(const QString &text, int charSet)
 {
     if (charSet == CHARSET_UTF8)
@@ -234,6 +223,17 @@ QByteArray EncodeRowText(const QString &text, int charSet)
 }
 
 } // namespace
+
+// Without any character set of the settings (an engine run without them)
+// bytes stand for the first 256 code points.
+QString RRowTexts::DecodeText(const char *bytes, int length, int charSet)
+{
+    if (charSet == CHARSET_UTF8)
+        return QString::fromUtf8(bytes, length);
+    if (!GetCharSet(charSet))
+        return QString::fromLatin1(bytes, length);
+    return CharsetBytesToString(bytes, charSet, length, 0);
+}
 
 static bool RowTextsIsGuid(RCompile *compile, const RVariable *v)
 {
@@ -264,8 +264,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
             v->ArrayCount = v->Value->Length;
         if (v->Value->IsArray() && row->ElementIndex < 0) {
             if (code == RV_CHAR && v->ArrayCount <= 1023 && v->Value->Str)
-                return DecodeRowText(v->Value->Str, int(strnlen(v->Value->Str, 1024)),
-                                     RowCharSet(v, charSet));
+                return DecodeText(v->Value->Str, int(strnlen(v->Value->Str, 1024)),
+                                  RowCharSet(v, charSet));
             if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1023 && v->Value->WStr) {
                 int n = 0;
                 while (n < v->Value->Length && v->Value->WStr[n])
@@ -297,8 +297,9 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
 
     if (v->Rare().ReadFunction && compile->AttributeFunctionApplies(row)) {
         QString text;
-        int status = compile->CallAttributeFunction(
-            v->Rare().ReadFunction, const_cast<RVariableRow *>(row), &text, 0, nullptr, format);
+        int status =
+            compile->CallAttributeFunction(v->Rare().ReadFunction, const_cast<RVariableRow *>(row),
+                                           &text, 0, nullptr, format, RowCharSet(v, charSet));
         return status < 0 ? QStringLiteral("(error)") : text;
     }
 
@@ -379,8 +380,8 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
     if (code == RV_CHAR && v->ArrayCount <= 1022) {
         std::vector<char> bytes(size_t(v->ArrayCount) + 1, 0);
         document->ReadBytes(row->Position, v->ArrayCount, bytes.data());
-        return DecodeRowText(bytes.data(), int(strnlen(bytes.data(), bytes.size())),
-                             RowCharSet(v, charSet));
+        return DecodeText(bytes.data(), int(strnlen(bytes.data(), bytes.size())),
+                          RowCharSet(v, charSet));
     }
     if ((v->Flags & VF_WIDE) && v->ArrayCount <= 1022) {
         // No more than the characters shown, whatever size a stored row claims.
@@ -586,7 +587,7 @@ int RRowTexts::GetRowEnumItems(RCompile *compile, RList *rows, int index, int fo
     return count;
 }
 
-QString RRowTexts::GetRowComment(RCompile *compile, RList *rows, int index)
+QString RRowTexts::GetRowComment(RCompile *compile, RList *rows, int index, int charSet)
 {
     RVariableRow *row = rows->At<RVariableRow>(index);
     const RVariable *v = row->Variable;
@@ -597,7 +598,8 @@ QString RRowTexts::GetRowComment(RCompile *compile, RList *rows, int index)
         if (!compile->AttributeFunctionApplies(row))
             return QString();
         QString text;
-        int status = compile->CallAttributeFunction(comment, row, &text, 3, nullptr, 1);
+        int status = compile->CallAttributeFunction(comment, row, &text, 3, nullptr, 1,
+                                                    RowCharSet(v, charSet));
         return status < 0 ? QStringLiteral("(error)") : text;
     }
     RCompile *root = compile;

@@ -56,8 +56,12 @@ public:
     // set names in flags mode; -1 when the variable is not an enum.
     static int GetRowEnumItems(RCompile *compile, RList *rows, int index, int format,
                                QStringList *texts, QStringList *states);
-    // Comment attribute given as text; empty otherwise.
-    static QString GetRowComment(RCompile *compile, RList *rows, int index);
+    // The comment attribute's text, or its function's result (an 8-bit
+    // string read in charSet); empty without one.
+    static QString GetRowComment(RCompile *compile, RList *rows, int index,
+                                 int charSet = CHARSET_ANSI);
+    // 8-bit text in a character set (UTF-8 included).
+    static QString DecodeText(const char *bytes, int length, int charSet);
     static int HasRowDeclaration(RCompile *compile, RList *rows, int index, bool ofType);
     // Asks the user interface to show the declaration (onGotoLine); 1 when
     // there is one.

@@ -1660,9 +1660,11 @@ RVariable *RCompile::ResolveTemplate(RNode *node, RVariable *v, RQuickList *list
                 return nullptr;
             // Name the type that lacks the member: a chain of members
             // otherwise leaves the user guessing which struct was meant.
+            // A struct declared without a type name has none to give.
             const RType *type = GetType(v->TypeIndex);
-            Error(member, "Variable '%s' is not a member of '%s'.", member->Name,
-                  type && type->Name ? type->Name : "");
+            if (type && type->Name && *type->Name && strncmp(type->Name, "__internal", 10) != 0)
+                Error(member, "Variable '%s' is not a member of '%s'.", member->Name, type->Name);
+            Error(member, "Variable '%s' is not a member of the structure.", member->Name);
         }
         return found;
     }

@@ -124,14 +124,10 @@ int TFormRepository::DiffRepositoryFiles(int32_t idA, int32_t idB, const QString
 {
     if (!gRepository)
         return -1;
-    // Repository versions are compared as copies in the private temporary
-    // folder, so the comparison never edits a version file.
-    QString a = pathA, b;
-    if (idA > 0 && gRepository->GetEntryFileById(idA, a, true, true) != 0)
-        return -1;
-    if (gRepository->GetEntryFileById(idB, b, true, true) != 0)
-        return -1;
-    return RRepositoryHost::Get()->RunCompareDialog(a, b) == 0 ? 0 : -1;
+    // The dialog names the versions; the comparison fetches them as
+    // read-only copies in the private temporary folder once the user has
+    // accepted, so a cancel downloads nothing.
+    return RRepositoryHost::Get()->RunCompareDialog(pathA, idA > 0 ? idA : -1, idB) == 0 ? 0 : -1;
 }
 
 void TFormRepository::RunRepositoryCompare()
