@@ -404,4 +404,5 @@ void StripModulePath(QString &path)
 
 void CloseProcessAccess()
 {
+    // Reads open nothing that outlives them here: nothing to release.
 }

@@ -17,6 +17,7 @@
 #include "config/RTemplateEntry.h"
 #include "document/RClipboard.h"
 #include "document/RFile.h"
+#include "document/RProcess.h"
 #include "document/RSwapFile.h"
 #include "lang/interp/RBreakpoints.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -675,8 +676,9 @@ void TFormOrvoEd::QuitApplication()
         RConfigFile::Write(*gConfig);
         RBookmarksFile::WriteBookmarkFile(*gConfig);
     }
-    // The message port, process handles and help client belong to the
-    // program entry, which closes them when the loop ends.
+    // The message port and help client belong to the program entry, which
+    // closes them when the loop ends.
+    CloseProcessAccess();
     if (GetRestartMode())
         Restart(GetRestartMode());
     ExitApplication(GetExitCode());

@@ -74,6 +74,20 @@ TFormOptionsWhitespace::TFormOptionsWhitespace(QWidget *parent, Qt::WindowFlags 
 
 TFormOptionsWhitespace::~TFormOptionsWhitespace() = default;
 
+void TFormOptionsWhitespace::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The symbol buttons make the rows taller than text rows: grow the
+    // dialog once so all ten show without scrolling.
+    TreeWhitespace->doItemsLayout();
+    int rows = 0;
+    for (int i = 0; i < TreeWhitespace->topLevelItemCount(); ++i)
+        rows += TreeWhitespace->visualItemRect(TreeWhitespace->topLevelItem(i)).height();
+    const int missing = rows - TreeWhitespace->viewport()->height();
+    if (missing > 0)
+        resize(width(), height() + missing + 2);
+}
+
 void TFormOptionsWhitespace::SetSymbols(const int32_t symbols[10], const QFont &chartFont,
                                         RList *charSets)
 {

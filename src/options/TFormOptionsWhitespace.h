@@ -47,5 +47,5 @@ public slots:
     void on_ActionHelp_triggered();
 
 protected:
-    void showEvent(QShowEvent *) override {}
+    void showEvent(QShowEvent *event) override;
 };

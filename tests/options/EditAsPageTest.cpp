@@ -16,6 +16,8 @@
 #include "widgets/RToolButton.h"
 
 #include <QStyleOptionButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -479,3 +481,21 @@ TEST_F(EditAsPage, WhitespaceDefaultsResetAndCancel)
 }
 
 } // namespace
+
+// The symbol buttons make taller rows than text: every row shows at once.
+TEST_F(EditAsPage, WhitespaceDialogShowsEveryRowWithoutScrolling)
+{
+    TFormOptionsWhitespace dialog(nullptr, Qt::Dialog);
+    int32_t defaults[10];
+    RConfig::GetDefaultWhitespaceSymbols(defaults);
+    dialog.SetSymbols(defaults, QFont(), nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget *tree = dialog.TreeWhitespace;
+    QTreeWidgetItem *last = tree->topLevelItem(9);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(tree->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(tree->visualItemRect(last).bottom(), tree->viewport()->height());
+    EXPECT_TRUE(dialog.SymbolButtons[9]->isVisible());
+    EXPECT_GE(dialog.width(), 467);
+}
