@@ -241,12 +241,17 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
                 return true;
         }
         // A hover's leave passes: it only ends what the hover showed (a
-        // tab's path in the status bar), which would otherwise stay.
+        // tab's path in the status bar), which would otherwise stay. So
+        // does a move that reaches a window: from it the window learns
+        // which widget the pointer left; the widgets still get no move.
         if (gui->SuspendCount == 0) {
             switch (type) {
+            case QEvent::MouseMove:
+                if (watched->isWindowType())
+                    break;
+                return true;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
             case QEvent::DragEnter:

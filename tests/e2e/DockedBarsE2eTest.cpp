@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 // The title-bar tabs of files named a1.txt, a2.txt, ... (equal labels, so
@@ -44,19 +46,45 @@ protected:
     static constexpr int kBarPixels = 4000;
     static constexpr int kCaretPixels = 600;
 
-    // Goto (Ctrl+L) and Find (Ctrl+F), each shown in the window that has
-    // the keys and closed with Escape: the window's pixels change by a bar's
-    // worth and come back. The select bar, which no key opens, is walked
-    // through the same floating and docking by the widget test.
-    void ShowEachBar(E2eSession &s, quint64 window, const char *step)
+    // Goto (Ctrl+L), Find (Ctrl+F) and Select Range (from the page's
+    // context menu: Select > Select Range...; no key opens it), each shown
+    // in the window that has the keys and closed with Escape: the window's
+    // pixels change by a bar's worth and come back. page: a point of that
+    // window's page, on the screen.
+    void ShowEachBar(E2eSession &s, quint64 window, QPoint page, const char *step)
     {
         SCOPED_TRACE(step);
-        for (const QString &command : {QStringLiteral("ctrl+l"), QStringLiteral("ctrl+f")}) {
+        // The context menu's click moves the caret: it is clicked there
+        // once before, so that only the bar changes the pixels.
+        const int closed = s.visibleWindows();
+        s.clickAbs(page.x(), page.y(), 3);
+        ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() > closed; }, 5000,
+                              QStringLiteral("the page's context menu")));
+        s.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(s.waitFor([&] { return s.visibleWindows() == closed; }, 5000,
+                              QStringLiteral("the menu closed")));
+        // The spot the menu covered is drawn again: two looks alike but for
+        // the caret.
+        QImage last = s.screenshot();
+        ASSERT_TRUE(s.waitFor(
+            [&] {
+                const QImage now = s.screenshot();
+                const bool still = Changed(last, now, s.windowGeometry(window)) < kCaretPixels;
+                last = now;
+                return still;
+            },
+            5000, QStringLiteral("the window drawn again")));
+        const QStringList commands{QStringLiteral("ctrl+l"), QStringLiteral("ctrl+f"),
+                                   QStringLiteral("Select Range")};
+        for (const QString &command : commands) {
             SCOPED_TRACE(command.toStdString());
             ASSERT_TRUE(s.running()) << "the program ended";
             const QRect area = s.windowGeometry(window);
             const QImage before = s.screenshot();
-            s.key(command);
+            if (command.startsWith(QLatin1String("ctrl")))
+                s.key(command);
+            else
+                ASSERT_TRUE(OpenSelectBar(s, page));
             EXPECT_TRUE(s.waitFor([&] { return Changed(before, s.screenshot(), area) > kBarPixels; },
                                   10000, QStringLiteral("the bar shown")));
             s.key(QStringLiteral("Escape"));
@@ -64,6 +92,33 @@ protected:
                                   10000, QStringLiteral("the bar gone")));
         }
         ASSERT_TRUE(s.running()) << "the program ended";
+    }
+
+    // The page's context menu at the point, Se&lect, and its first entry,
+    // Select &Range... (its letter is also Reverse's, so Return takes it).
+    static bool OpenSelectBar(E2eSession &s, QPoint page)
+    {
+        const int closed = s.visibleWindows();
+        s.clickAbs(page.x(), page.y(), 3);
+        if (!s.waitFor([&] { return s.visibleWindows() > closed; }, 5000,
+                       QStringLiteral("the page's context menu")))
+            return false;
+        s.key(QStringLiteral("l"));
+        if (!s.waitFor([&] { return s.visibleWindows() > closed + 1; }, 5000,
+                       QStringLiteral("the Select submenu")))
+            return false;
+        s.key(QStringLiteral("Return"));
+        return s.waitFor([&] { return s.visibleWindows() == closed; }, 5000,
+                         QStringLiteral("the menus closed"));
+    }
+
+    // A point of the main window's page (of its left group when split),
+    // and of the right group's page when split.
+    static QPoint MainPage(E2eSession &s) { return s.mainGeometry().topLeft() + QPoint(300, 300); }
+    static QPoint RightGroupPage(E2eSession &s)
+    {
+        const QRect main = s.mainGeometry();
+        return main.topLeft() + QPoint(main.width() - 560, 300);
     }
 
     // A point of a floating window's page clear of the main window.
@@ -112,24 +167,24 @@ TEST_F(DockedBarsE2e, BarsOpenAfterTheirGroupsAreFloatedDockedClosedAndSplit)
     E2eSession s(o);
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a2.txt"))));
-    ShowEachBar(s, s.mainWindow(), "in the main window");
+    ShowEachBar(s, s.mainWindow(), MainPage(s), "in the main window");
 
     // Floated, the bars shown there, docked back: the floating window goes.
     quint64 floating = TearOffSecondTab(s);
     ASSERT_NE(floating, 0u);
-    ShowEachBar(s, floating, "in the floating window");
+    ShowEachBar(s, floating, FloatingPage(s, floating), "in the floating window");
     ASSERT_TRUE(DockBack(s, floating, 1));
-    ShowEachBar(s, s.mainWindow(), "docked back");
+    ShowEachBar(s, s.mainWindow(), MainPage(s), "docked back");
 
     // Floated again and its only tab closed there: the window goes with it.
     floating = TearOffSecondTab(s);
     ASSERT_NE(floating, 0u);
-    ShowEachBar(s, floating, "floated again");
+    ShowEachBar(s, floating, FloatingPage(s, floating), "floated again");
     s.key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(s.waitForNoWindow(FloatingTitle(QStringLiteral("a2.txt"))));
     s.clickMainWindow();
     ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
-    ShowEachBar(s, s.mainWindow(), "after the floating group closed");
+    ShowEachBar(s, s.mainWindow(), MainPage(s), "after the floating group closed");
 
     // A file handed over by a second start, then Window > Vertical Tab
     // Group: the new group beside the first shows the bars too.
@@ -141,10 +196,81 @@ TEST_F(DockedBarsE2e, BarsOpenAfterTheirGroupsAreFloatedDockedClosedAndSplit)
     s.key(QStringLiteral("v"));
     ASSERT_TRUE(s.waitFor([&] { return !s.running() || s.visibleWindows() == 1; }, 10000,
                           QStringLiteral("the menu closed")));
-    ShowEachBar(s, s.mainWindow(), "in a new group beside the first");
+    ShowEachBar(s, s.mainWindow(), RightGroupPage(s), "in a new group beside the first");
 
     s.saveScreenshot(QStringLiteral("docked-bars-end.png"));
     for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a%1.txt").arg(i))),
+                  QStringLiteral("file %1\n").arg(i).toUtf8());
+    ASSERT_TRUE(s.quit());
+    EXPECT_EQ(s.waitForExit(), 0);
+}
+
+// The second way the crash was met: a tab floated out of a one-group window
+// and docked back, a file handed over by a second start, then Window >
+// Vertical Tab Group. In the new group each bar does its work (a text
+// found, a line gone to, a range selected, each typed over), and the bars
+// open in the first group too.
+TEST_F(DockedBarsE2e, BarsWorkAfterDockingBackASecondStartAndASplit)
+{
+    E2eOptions o;
+    for (int i = 1; i <= 2; ++i)
+        o.files[QStringLiteral("a%1.txt").arg(i)] = QStringLiteral("file %1\n").arg(i).toUtf8();
+    o.files[QStringLiteral("a3.txt")] = "file 3\nline two\n";
+    o.args = QStringList{QStringLiteral("a1.txt"), QStringLiteral("a2.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a2.txt"))));
+    const quint64 floating = TearOffSecondTab(s);
+    ASSERT_NE(floating, 0u);
+    ASSERT_TRUE(DockBack(s, floating, 1));
+
+    const E2eBatchResult second = s.runBatch({s.file(QStringLiteral("a3.txt"))});
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a3.txt"))))
+        << "the second start ended with " << second.exitCode;
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+    s.key(QStringLiteral("v"));
+    ASSERT_TRUE(s.waitFor([&] { return !s.running() || s.visibleWindows() == 1; }, 10000,
+                          QStringLiteral("the menu closed")));
+    ASSERT_TRUE(s.running()) << "the program ended";
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a3.txt"))));
+
+    // Find "3" and type over it; go to line 2 and type there; select the
+    // first byte from the select bar (Select > Select Range...) and type
+    // over it. Each bar takes its text once it shows.
+    const auto barShown = [&](const std::function<bool()> &open, const char *what) {
+        const QRect area = s.mainGeometry();
+        const QImage before = s.screenshot();
+        return open() &&
+               s.waitFor([&] { return Changed(before, s.screenshot(), area) > kBarPixels; }, 10000,
+                         QString::fromLatin1(what));
+    };
+    s.key(QStringLiteral("ctrl+Home"));
+    ASSERT_TRUE(barShown([&] { return s.key(QStringLiteral("ctrl+f")); }, "the find bar"));
+    s.type(QStringLiteral("3"));
+    s.keys({QStringLiteral("Return"), QStringLiteral("Escape")});
+    s.type(QStringLiteral("F"));
+    ASSERT_TRUE(barShown([&] { return s.key(QStringLiteral("ctrl+l")); }, "the goto bar"));
+    s.type(QStringLiteral("2"));
+    s.key(QStringLiteral("Return"));
+    s.type(QStringLiteral("G"));
+    ASSERT_TRUE(barShown(
+        [&] {
+            return s.openMenu(QStringLiteral("alt+s")) &&
+                   s.keys({QStringLiteral("r"), QStringLiteral("Return")});
+        },
+        "the select bar"));
+    s.type(QStringLiteral("0"));
+    s.key(QStringLiteral("Tab"));
+    s.type(QStringLiteral("1"));
+    s.key(QStringLiteral("Return"));
+    s.type(QStringLiteral("S"));
+    s.key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(s.waitForFile(s.file(QStringLiteral("a3.txt")), "Sile F\nGline two\n"))
+        << E2eSession::readFile(s.file(QStringLiteral("a3.txt"))).toStdString();
+
+    ShowEachBar(s, s.mainWindow(), MainPage(s), "in the first group");
+    for (int i = 1; i <= 2; ++i)
         EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a%1.txt").arg(i))),
                   QStringLiteral("file %1\n").arg(i).toUtf8());
     ASSERT_TRUE(s.quit());

@@ -15,6 +15,7 @@
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 using mwtest::MainWindowTest;
 
@@ -179,6 +180,37 @@ TEST_F(MainWindowTest, ATabsPathGoesWhenThePointerLeavesDuringALongRun)
     gui->Start(100, true, false);
     QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), on);
     QCoreApplication::sendEvent(bar, &leave);
+    gui->Finish();
+    w->ShowStatusWarning(QStringLiteral("Template warning."), -1, 0);
+    EXPECT_EQ(area->text(), QStringLiteral("Template warning."));
+}
+
+// The same when the pointer moves off the tab onto the page while the run
+// goes on: the window takes the move and ends the hover, though no widget
+// gets the move itself.
+TEST_F(MainWindowTest, ATabsPathGoesWhenThePointerMovesOntoThePageDuringALongRun)
+{
+    const QString a = MakeFile(QStringLiteral("hovered.txt"), "hovered\n");
+    ASSERT_TRUE(Open(a));
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("other.txt"), "other\n")));
+    gConfig->TabShowFileName = 1;
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    RTabBar *bar = gFirstTabWidget->tabBar();
+    if (bar->linkedBar && bar->linkedBar->isVisible())
+        bar = bar->linkedBar;
+    ASSERT_TRUE(bar->isVisible());
+    RStatusLabel *area = w->StatusField(0);
+    QWindow *window = frame->windowHandle();
+    QTest::mouseMove(window, bar->mapTo(frame, bar->tabRect(0).center()));
+    ASSERT_EQ(area->text(), a);
+
+    RProgress *gui = RProgress::GetGui();
+    ASSERT_TRUE(gui);
+    gui->Start(100, true, false);
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    QTest::mouseMove(window, page->mapTo(frame, page->rect().center()));
     gui->Finish();
     w->ShowStatusWarning(QStringLiteral("Template warning."), -1, 0);
     EXPECT_EQ(area->text(), QStringLiteral("Template warning."));
