@@ -107,9 +107,10 @@ int Measure(bool hugePages, const char *name, const char *bareName)
     // them alike; each keeps its best round.
     double base = 1e300, ours = 1e300, bare = 1e300;
     for (int round = 0; round < 7; ++round) {
-        base = std::min(base, orvobench::Time([&] { ok = ReadAll(file.get(), 0, buffer) && ok; }, 1));
-        ours = std::min(ours,
-                        orvobench::Time([&] { ok = ReadAll(memory.get(), local, buffer) && ok; }, 1));
+        base =
+            std::min(base, orvobench::Time([&] { ok = ReadAll(file.get(), 0, buffer) && ok; }, 1));
+        ours = std::min(
+            ours, orvobench::Time([&] { ok = ReadAll(memory.get(), local, buffer) && ok; }, 1));
         bare = std::min(bare, orvobench::Time(bareRead, 1));
     }
     stop();

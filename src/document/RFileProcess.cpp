@@ -158,8 +158,8 @@ Rint64 RFileProcess::ReadStretch(int pid, uint64_t address, uint8_t *dest, Rint6
     Rint64 done = 0, got = 0;
     while (done < count) {
         int e = 0;
-        const int64_t r = RProcessMemory::Read(pid, address + uint64_t(done), dest + done,
-                                               count - done, &e);
+        const int64_t r =
+            RProcessMemory::Read(pid, address + uint64_t(done), dest + done, count - done, &e);
         if (r > 0) {
             done += r;
             got += r;

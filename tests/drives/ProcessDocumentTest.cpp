@@ -15,12 +15,12 @@
 #include "page/TFormEdit.h"
 #include "platform/RProcessMemory.h"
 
-#include <QDockWidget>
-#include <QLabel>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
@@ -163,7 +163,8 @@ TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)
     AnswerNextBox(QStringLiteral("&OK"), &box);
     d.OpenSelected();
     SetNoWarningsMode(true);
-    EXPECT_EQ(box, QStringLiteral("Error: The process 'orvo_memchild' could not be read.\n") + rule);
+    EXPECT_EQ(box,
+              QStringLiteral("Error: The process 'orvo_memchild' could not be read.\n") + rule);
     EXPECT_NE(d.result(), QDialog::Accepted);
 
     // The command line and the scripts' path: one error, no page.
@@ -254,6 +255,11 @@ TEST_F(ProcessDocumentTest, BytesGoneAfterTheOpenShowAsUnreadableNeverAsZeros)
     // One box says why.
     ASSERT_TRUE(answered());
     EXPECT_EQ(box, why);
+
+    // The status bar has no value for the caret's byte, which is in the gap.
+    page->SetCursorPosition(first, 0, 0, RCaretScroll::Stay, RNavReason::Goto);
+    w->UpdateStatusValue();
+    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: ??"));
 
     // The cells as the page writes them out: the row before the gap with its
     // bytes, the gap's rows as question marks.
