@@ -14,6 +14,7 @@
 #include "editor/REditOrvo.h"
 #include "page/TFormEdit.h"
 #include "platform/RProcessMemory.h"
+#include "widgets/RStatusLabel.h"
 
 #include <QClipboard>
 #include <QDockWidget>
