@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -33,9 +34,11 @@ bool ReadAll(RFile *doc, Rint64 start, std::vector<uint8_t> &buffer)
     return true;
 }
 
-int process_read_64mib_vs_file()
+// A child holding 64 MiB of bytes (in huge pages when asked) read through
+// the document, through the bare system call, and a file of that size
+// through the document.
+int Measure(bool hugePages, const char *name, const char *bareName)
 {
-    // The child holds 64 MiB of bytes and waits to be ended.
     int ready[2];
     if (::pipe(ready) != 0)
         return 1;
@@ -43,6 +46,8 @@ int process_read_64mib_vs_file()
     if (pid == 0) {
         auto *bytes = static_cast<uint8_t *>(::mmap(nullptr, size_t(kSize), PROT_READ | PROT_WRITE,
                                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (hugePages)
+            ::madvise(bytes, size_t(kSize), MADV_HUGEPAGE);
         for (Rint64 i = 0; i < kSize; ++i)
             bytes[i] = uint8_t(i * 13);
         uintptr_t address = uintptr_t(bytes);
@@ -89,28 +94,48 @@ int process_read_64mib_vs_file()
 
     std::vector<uint8_t> buffer(static_cast<size_t>(kChunk));
     bool ok = ReadAll(file.get(), 0, buffer) && ReadAll(memory.get(), local, buffer);
-    const double base = orvobench::Time([&] { ok = ReadAll(file.get(), 0, buffer) && ok; }, 5);
-    const double ours = orvobench::Time([&] { ok = ReadAll(memory.get(), local, buffer) && ok; }, 5);
     // The system call alone, in the same chunks: what any reader of another
     // process pays (the kernel pins each page of the other process).
-    const double raw = orvobench::Time(
-        [&] {
-            for (Rint64 at = 0; at < kSize; at += kChunk) {
-                iovec to{buffer.data(), size_t(kChunk)};
-                iovec from{reinterpret_cast<void *>(address + uintptr_t(at)), size_t(kChunk)};
-                ok = ::process_vm_readv(pid, &to, 1, &from, 1, 0) == kChunk && ok;
-            }
-        },
-        5);
+    auto bareRead = [&] {
+        for (Rint64 at = 0; at < kSize; at += kChunk) {
+            iovec to{buffer.data(), size_t(kChunk)};
+            iovec from{reinterpret_cast<void *>(address + uintptr_t(at)), size_t(kChunk)};
+            ok = ::process_vm_readv(pid, &to, 1, &from, 1, 0) == kChunk && ok;
+        }
+    };
+    // The three take turns, so that other work on the machine slows each of
+    // them alike; each keeps its best round.
+    double base = 1e300, ours = 1e300, bare = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        base =
+            std::min(base, orvobench::Time([&] { ok = ReadAll(file.get(), 0, buffer) && ok; }, 1));
+        ours = std::min(
+            ours, orvobench::Time([&] { ok = ReadAll(memory.get(), local, buffer) && ok; }, 1));
+        bare = std::min(bare, orvobench::Time(bareRead, 1));
+    }
     stop();
     if (!ok) {
         std::fprintf(stderr, "a read failed\n");
         return 1;
     }
-    orvobench::Report("process_read_64mib_vs_file", ours * 1000, base * 1000, "ms");
-    orvobench::Report("process_read_64mib_vs_system_call", ours * 1000, raw * 1000, "ms");
+    orvobench::Report(name, ours * 1000, base * 1000, "ms");
+    orvobench::Report(bareName, ours * 1000, bare * 1000, "ms");
     return 0;
 }
+
+int process_read_64mib_vs_file()
+{
+    return Measure(false, "process_read_64mib_vs_file", "process_read_64mib_vs_system_call");
+}
 ORVO_BENCH(process_read_64mib_vs_file);
+
+// The same memory in 2 MiB pages: the kernel pins 32 pages, not 16384, so
+// what is left is the copy and the document's own work.
+int process_read_64mib_huge_pages_vs_file()
+{
+    return Measure(true, "process_read_64mib_huge_pages_vs_file",
+                   "process_read_64mib_huge_pages_vs_system_call");
+}
+ORVO_BENCH(process_read_64mib_huge_pages_vs_file);
 
 } // namespace

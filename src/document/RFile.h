@@ -101,6 +101,15 @@ public:
     virtual bool IsReplacedOnDisk();
     // The process whose memory the document shows (device 3), else null.
     virtual class RProcess *Process() const { return nullptr; }
+    // A source whose failed reads still fill the bytes they could read and
+    // record the ones they could not (a process whose memory went away).
+    virtual bool RecordsUnreadable() const { return false; }
+    // Sets mask[i] to 1 for each byte of [offset, offset + count) of this
+    // source that failed at its last read (mask may be null); true when any.
+    virtual bool SourceUnreadable(Rint64, Rint64, uint8_t *) { return false; }
+    // Set once any source recorded an unreadable byte: until then no
+    // document need be asked.
+    static void NoteUnreadableRecorded() { s_unreadableRecorded = true; }
 
     // ---- open-file list
     // The list of every document; slot 0 is reserved for the swap file.
@@ -250,6 +259,10 @@ public:
     // ---- reading and editing
     Rint64 ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResident = false,
                      bool lock = true);
+    // Which bytes of [position, position + count) failed at their last read
+    // (mask[i] = 1; the mask may be null): those a failed ReadBytes left as
+    // zeros while it filled the rest. False when none did.
+    bool MarkUnreadable(Rint64 position, Rint64 count, uint8_t *mask);
     Rint64 OverwriteBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
                           int undoMode);
     Rint64 InsertBytes(Rint64 position, Rint64 count, const void *source, int fillByte,
@@ -314,6 +327,7 @@ public:
     void AddCoalesceHint(Rint64 position);
 
 protected:
+    static inline std::atomic<bool> s_unreadableRecorded{false};
     friend class RUndoLog;
     friend struct RDataBlock;
     void SetSizeField(Rint64 s) { m_size = s; }

@@ -141,6 +141,11 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
                 std::memcpy(out + done, q->memory + (p - qStart), size_t(take));
             } else {
                 std::memset(out + done, 0, size_t(take));
+                // A source that records what it could not read still gives
+                // the rest of the piece (the caller asks which bytes failed).
+                RFile *src = q->memory || q->sourceId < 0 ? nullptr : FromId(q->sourceId);
+                if (src && src->RecordsUnreadable())
+                    RDataBlock::ReadPart(q, p, take, out + done, qStart);
                 failed = true;
             }
             done += take;
@@ -165,6 +170,43 @@ Rint64 RFile::ReadBytes(Rint64 position, Rint64 count, void *dest, bool makeResi
         }
     }
     return failed ? 0 : n;
+}
+
+bool RFile::MarkUnreadable(Rint64 position, Rint64 count, uint8_t *mask)
+{
+    if (mask && count > 0)
+        std::memset(mask, 0, size_t(count));
+    if (!s_unreadableRecorded.load(std::memory_order_relaxed))
+        return false;
+    RFileLocker locker(this);
+    if (position < 0 || count <= 0 || position >= m_size)
+        return false;
+    const Rint64 n = std::min(count, m_size - position);
+    Rint64 bStart = 0;
+    RDataBlock *b = FindBlock(position, &bStart);
+    bool any = false;
+    for (Rint64 done = 0; done < n && b;) {
+        const Rint64 p = position + done;
+        const Rint64 take = std::min(n - done, bStart + b->size - p);
+        // Bytes in memory were read (or written); only a reference to a
+        // source can stand for bytes that failed.
+        if (take > 0 && !b->memory && b->sourceId >= 0) {
+            RFile *src = FromId(b->sourceId);
+            if (src && src->RecordsUnreadable() &&
+                src->SourceUnreadable(b->sourceOffset + (p - bStart), take,
+                                      mask ? mask + done : nullptr)) {
+                any = true;
+                if (!mask)
+                    break;
+            }
+        }
+        done += std::max<Rint64>(take, 0);
+        bStart += b->size;
+        b = b->next;
+        if (b == m_blocks.Head())
+            break;
+    }
+    return any;
 }
 
 void RFile::LogPageCalls()

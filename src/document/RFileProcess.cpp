@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <unistd.h>
 
 RFileProcess::RFileProcess(int kind) : RFile(kind)
 {
@@ -119,22 +121,119 @@ int RFileProcess::ReadAt(void *buffer, Rint64 offset, Rint64 count, Rint64 *coun
     auto *dest = static_cast<uint8_t *>(buffer);
     const int pid = m_process->Id();
     int error = 0;
-    Rint64 got = 0;
-    const bool ok = ForEachStretch(offset, count, [&](uint64_t address, Rint64 at, Rint64 n) {
-        const int64_t r = RProcessMemory::Read(pid, address, dest + at, n, &error);
-        if (r > 0)
-            got += r;
-        if (r != n && error == 0)
-            error = EFAULT;
-        return r == n;
+    Rint64 prefix = 0; // bytes read before the first that failed
+    bool whole = true;
+    Rint64 covered = 0;
+    ForEachStretch(offset, count, [&](uint64_t address, Rint64 at, Rint64 n) {
+        const Rint64 got = ReadStretch(pid, address, dest + at, n, offset + at, &error);
+        if (whole)
+            prefix += got == n ? n : 0;
+        whole = whole && got == n;
+        covered = at + n;
+        return true;
     });
+    if (covered < count) {
+        // Past the regions (the document is never longer than they are).
+        std::memset(dest + covered, 0, size_t(count - covered));
+        whole = false;
+        if (error == 0)
+            error = EFAULT;
+    }
     if (countRead)
-        *countRead = got;
-    if (!ok) {
+        *countRead = prefix;
+    if (!whole) {
         NoteFailure(error);
         return R_SHORT_READ;
     }
     return 0;
+}
+
+Rint64 RFileProcess::ReadStretch(int pid, uint64_t address, uint8_t *dest, Rint64 count,
+                                 Rint64 local, int *error)
+{
+    static const uint64_t page = [] {
+        const long p = ::sysconf(_SC_PAGESIZE);
+        return uint64_t(p > 0 ? p : 4096);
+    }();
+    Rint64 done = 0, got = 0;
+    while (done < count) {
+        int e = 0;
+        const int64_t r =
+            RProcessMemory::Read(pid, address + uint64_t(done), dest + done, count - done, &e);
+        if (r > 0) {
+            done += r;
+            got += r;
+            continue;
+        }
+        if (*error == 0)
+            *error = e ? e : EFAULT;
+        // The page that failed, or everything left once the process is gone.
+        const uint64_t at = address + uint64_t(done);
+        const Rint64 skip =
+            e == ESRCH ? count - done : std::min<Rint64>(count - done, Rint64(page - at % page));
+        std::memset(dest + done, 0, size_t(skip));
+        RecordUnreadable(local + done, local + done + skip);
+        done += skip;
+    }
+    if (got == count && m_anyUnreadable.load(std::memory_order_relaxed))
+        ForgetUnreadable(local, local + count);
+    return got;
+}
+
+void RFileProcess::RecordUnreadable(Rint64 start, Rint64 end)
+{
+    std::lock_guard<std::mutex> lock(m_unreadableMutex);
+    // Joined with the ranges it touches, so that pages failing one by one
+    // make one range.
+    auto it = m_unreadable.upper_bound(start);
+    if (it != m_unreadable.begin() && std::prev(it)->second >= start)
+        --it;
+    while (it != m_unreadable.end() && it->first <= end) {
+        start = std::min(start, it->first);
+        end = std::max(end, it->second);
+        it = m_unreadable.erase(it);
+    }
+    m_unreadable.emplace(start, end);
+    m_anyUnreadable = true;
+    NoteUnreadableRecorded();
+}
+
+void RFileProcess::ForgetUnreadable(Rint64 start, Rint64 end)
+{
+    std::lock_guard<std::mutex> lock(m_unreadableMutex);
+    auto it = m_unreadable.upper_bound(start);
+    if (it != m_unreadable.begin() && std::prev(it)->second > start)
+        --it;
+    while (it != m_unreadable.end() && it->first < end) {
+        const Rint64 a = it->first, b = it->second;
+        it = m_unreadable.erase(it);
+        if (a < start)
+            m_unreadable.emplace(a, start);
+        if (b > end)
+            it = m_unreadable.emplace(end, b).first;
+    }
+    m_anyUnreadable = !m_unreadable.empty();
+}
+
+bool RFileProcess::SourceUnreadable(Rint64 offset, Rint64 count, uint8_t *mask)
+{
+    if (!m_anyUnreadable.load(std::memory_order_relaxed) || count <= 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_unreadableMutex);
+    auto it = m_unreadable.upper_bound(offset);
+    if (it != m_unreadable.begin() && std::prev(it)->second > offset)
+        --it;
+    bool any = false;
+    for (; it != m_unreadable.end() && it->first < offset + count; ++it) {
+        const Rint64 a = std::max(it->first, offset), b = std::min(it->second, offset + count);
+        if (a >= b)
+            continue;
+        any = true;
+        if (!mask)
+            break;
+        std::memset(mask + (a - offset), 1, size_t(b - a));
+    }
+    return any;
 }
 
 int RFileProcess::WriteAt(const void *data, Rint64 offset, Rint64 count, Rint64 *countWritten)

@@ -6,7 +6,9 @@
 #include "document/RFile.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class RProcess;
@@ -32,6 +34,11 @@ public:
     // "Could not read data from process NAME (ID)." and why, when known.
     QString ReadErrorText() const;
 
+    // A failed read still fills the pages it could read and records the
+    // ones it could not, until a later read gets them.
+    bool RecordsUnreadable() const override { return true; }
+    bool SourceUnreadable(Rint64 offset, Rint64 count, uint8_t *mask) override;
+
 private:
     struct Span
     {
@@ -44,9 +51,19 @@ private:
     // no region.
     template<typename F> bool ForEachStretch(Rint64 offset, Rint64 count, F f) const;
     void NoteFailure(int error);
+    // Reads one stretch of a region page by page past pages that fail;
+    // those are zeroed and recorded. The bytes read.
+    Rint64 ReadStretch(int pid, uint64_t address, uint8_t *dest, Rint64 count, Rint64 local,
+                       int *error);
+    void RecordUnreadable(Rint64 start, Rint64 end);
+    void ForgetUnreadable(Rint64 start, Rint64 end);
 
     std::unique_ptr<RProcess> m_process;
     std::vector<Span> m_spans; // the readable regions in document order
     std::atomic<int> m_lastError{0};
     std::atomic<bool> m_failureReported{false};
+    // Document positions [start, end) that failed at their last read.
+    std::mutex m_unreadableMutex;
+    std::map<Rint64, Rint64> m_unreadable;
+    std::atomic<bool> m_anyUnreadable{false};
 };

@@ -231,6 +231,9 @@ int REditOrvo::AreaToString(Rint64 pos, int count, int type, int outputFormat, c
         if (page)
             page->EditorGetHexData(Ruint64(pos + done), fetch, rowBytes, rowForeColors,
                                    rowBackColors);
+        // Bytes that could not be read go out as the screen shows them.
+        const bool unreadable =
+            page && page->EditorGetUnreadable(Ruint64(pos + done), fetch, rowUnreadable);
         const uint8_t *bytes = rowBytes;
         const int32_t *fore = rowForeColors, *back = rowBackColors;
         for (int i = 0; i < take && !cut; i += step) {
@@ -240,7 +243,9 @@ int REditOrvo::AreaToString(Rint64 pos, int count, int type, int outputFormat, c
                     break; // a part of a character at the end
                 char16_t units[2] = {0, 0};
                 const int n = DecodeChar(units, &state, bytes + i);
-                if (n == 0) {
+                if (unreadable && rowUnreadable[i]) {
+                    *end++ = '?';
+                } else if (n == 0) {
                     if (hexMode)
                         *end++ = ' ';
                 } else if (hexMode) {
@@ -257,28 +262,34 @@ int REditOrvo::AreaToString(Rint64 pos, int count, int type, int outputFormat, c
                 }
             } else {
                 const uint8_t b = bytes[i];
-                switch (type) {
-                case 0:
-                    end[0] = digits[b >> 4];
-                    end[1] = digits[b & 15];
-                    end += 2;
-                    break;
-                case 2:
-                    end[0] = digits[b / 64];
-                    end[1] = digits[(b / 8) % 8];
-                    end[2] = digits[b % 8];
-                    end += 3;
-                    break;
-                case 3:
-                    for (int k = 7; k >= 0; --k)
-                        *end++ = char('0' + ((b >> k) & 1));
-                    break;
-                default:
-                    end[0] = char('0' + b / 100);
-                    end[1] = char('0' + b / 10 % 10);
-                    end[2] = char('0' + b % 10);
-                    end += 3;
-                    break;
+                if (unreadable && rowUnreadable[i]) {
+                    const int width = type == 0 ? 2 : type == 3 ? 8 : 3;
+                    std::memset(end, '?', size_t(width));
+                    end += width;
+                } else {
+                    switch (type) {
+                    case 0:
+                        end[0] = digits[b >> 4];
+                        end[1] = digits[b & 15];
+                        end += 2;
+                        break;
+                    case 2:
+                        end[0] = digits[b / 64];
+                        end[1] = digits[(b / 8) % 8];
+                        end[2] = digits[b % 8];
+                        end += 3;
+                        break;
+                    case 3:
+                        for (int k = 7; k >= 0; --k)
+                            *end++ = char('0' + ((b >> k) & 1));
+                        break;
+                    default:
+                        end[0] = char('0' + b / 100);
+                        end[1] = char('0' + b / 10 % 10);
+                        end[2] = char('0' + b % 10);
+                        end += 3;
+                        break;
+                    }
                 }
                 if (groupSize > 0) {
                     if (groupCounter == 1) {

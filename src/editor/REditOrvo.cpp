@@ -112,11 +112,14 @@ int REditOrvo::GetDigitsPerByte(int format)
 void REditOrvo::FreeRowBuffers()
 {
     delete[] rowBytes;
+    delete[] rowUnreadable;
     delete[] rowForeColors;
     delete[] rowBackColors;
     delete[] leftCellX;
     delete[] rightCellX;
     rowBytes = nullptr;
+    rowUnreadable = nullptr;
+    rowHasUnreadable = false;
     rowForeColors = rowBackColors = nullptr;
     leftCellX = rightCellX = nullptr;
 }
@@ -126,6 +129,7 @@ void REditOrvo::AllocRowBuffers()
     FreeRowBuffers();
     const int n = rowBufferCapacity;
     rowBytes = new uint8_t[size_t(n)]();
+    rowUnreadable = new uint8_t[size_t(n)]();
     rowForeColors = new int32_t[size_t(n)]();
     rowBackColors = new int32_t[size_t(n)]();
     leftCellX = new double[size_t(n) + 1]();

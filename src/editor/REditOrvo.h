@@ -818,6 +818,9 @@ public:
 
     // ---- owned objects
     uint8_t *rowBytes = nullptr;
+    // Which of rowBytes could not be read, valid while rowHasUnreadable.
+    uint8_t *rowUnreadable = nullptr;
+    bool rowHasUnreadable = false;
     int32_t *rowForeColors = nullptr;
     int32_t *rowBackColors = nullptr;
     double *leftCellX = nullptr;

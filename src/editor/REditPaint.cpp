@@ -270,6 +270,18 @@ void REditOrvo::PrepareRowColors(Rint64 position, int count, int lineFeedLength,
     for (int i = 0; i < count; ++i)
         if (fore[i] < 0)
             fore[i] = defaultFore;
+    // Bytes that could not be read are drawn as question marks in a faded
+    // colour of their own: never as the zeros that stand in their place.
+    rowHasUnreadable = fore == rowForeColors && count <= rowBufferCapacity && page &&
+                       page->EditorGetUnreadable(Ruint64(position), count, rowUnreadable);
+    if (rowHasUnreadable) {
+        const int32_t under = ResolvePaletteColor(rowBack >= 0 ? rowBack : backColor);
+        const int32_t faded =
+            defaultFore >= 0 && under >= 0 ? BlendColors(defaultFore, under, 0.55f) : defaultFore;
+        for (int i = 0; i < count; ++i)
+            if (rowUnreadable[i])
+                fore[i] = faded;
+    }
     if (printing) {
         // The document's colours on the paper's: no marks of the screen.
         for (int i = 0; i < count; ++i)
@@ -500,25 +512,29 @@ void REditOrvo::PaintDigitCells(QPainter &p, int count, int format, const double
         }
         const uint8_t b = rowBytes[i];
         char *out = text + used;
-        switch (format) {
-        case 0:
-            out[0] = hex[b >> 4];
-            out[1] = hex[b & 15];
-            break;
-        case 2:
-            out[0] = char('0' + (b >> 6));
-            out[1] = char('0' + ((b >> 3) & 7));
-            out[2] = char('0' + (b & 7));
-            break;
-        case 3:
-            for (int k = 0; k < 8; ++k)
-                out[k] = (b >> (7 - k)) & 1 ? '1' : '0';
-            break;
-        default:
-            out[0] = char('0' + b / 100);
-            out[1] = char('0' + b / 10 % 10);
-            out[2] = char('0' + b % 10);
-            break;
+        if (rowHasUnreadable && rowUnreadable[i]) {
+            std::memset(out, '?', size_t(digits));
+        } else {
+            switch (format) {
+            case 0:
+                out[0] = hex[b >> 4];
+                out[1] = hex[b & 15];
+                break;
+            case 2:
+                out[0] = char('0' + (b >> 6));
+                out[1] = char('0' + ((b >> 3) & 7));
+                out[2] = char('0' + (b & 7));
+                break;
+            case 3:
+                for (int k = 0; k < 8; ++k)
+                    out[k] = (b >> (7 - k)) & 1 ? '1' : '0';
+                break;
+            default:
+                out[0] = char('0' + b / 100);
+                out[1] = char('0' + b / 10 % 10);
+                out[2] = char('0' + b % 10);
+                break;
+            }
         }
         for (int k = 0; k < digits; ++k)
             xs[used + k] = cellX[i] - cellX[runStart] + k * digitWidth;
@@ -676,7 +692,9 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         bool uniform = fixedPitchDigits != 0;
         bool modifier = false;
         xs[used] = xs[used + 1] = cx - cellX[runStart];
-        if (n == 0) {
+        if (rowHasUnreadable && rowUnreadable[i]) {
+            run[used++] = u'?';
+        } else if (n == 0) {
             run[used++] = u' ';
         } else if (!IsPrintableCluster(units, n, false)) {
             run[used++] = u'.';
@@ -820,7 +838,9 @@ void REditOrvo::PaintTextRow(QPainter &p, Rint64 line, int wrapRow, Rint64 posit
             run.back = back;
         }
         const double at = c.x - run.x;
-        if (c.count == 1 && u0 >= 0x20 && u0 < 0x7F)
+        if (rowHasUnreadable && rowUnreadable[k])
+            run.Add(u'?', at);
+        else if (c.count == 1 && u0 >= 0x20 && u0 < 0x7F)
             run.Add(u0, at); // plain ASCII, the common case
         else if (c.count == 1 && u0 == 0x00AD)
             run.Add(u'-', at);

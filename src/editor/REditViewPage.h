@@ -98,6 +98,10 @@ public:
     // OnGetHexData: fills width bytes from pos and, when fore and back are
     // not null, the colours of each byte (-1 none).
     virtual void EditorGetHexData(Ruint64, int, uchar *, int32_t *, int32_t *) {}
+    // Sets mask[i] to 1 for each byte of count from pos that could not be
+    // read (its place in the bytes holds no real value); false when none,
+    // the mask then left as it was.
+    virtual bool EditorGetUnreadable(Ruint64, int, uchar *) { return false; }
     // Typing: the rules for the next key, then the edit the view made of
     // it. The page writes it and shows its status; the document's
     // notification then reaches the page and its views like any edit, and

@@ -304,9 +304,13 @@ void TFormOrvoEd::UpdateStatusValue()
         RFile *file = page->GetFile();
         if (fi->statusValueFormat != R_FORMAT_NONE && file && pos < page->GetFileSize()) {
             uchar byte = 0;
-            file->ReadBytes(pos, 1, &byte);
+            const bool read = file->ReadBytes(pos, 1, &byte) == 1;
             text = QStringLiteral("Val: ");
-            switch (fi->statusValueFormat) {
+            // A byte that could not be read has no value to show.
+            switch (read ? fi->statusValueFormat : R_FORMAT_NONE) {
+            case R_FORMAT_NONE:
+                text += QStringLiteral("??");
+                break;
             case R_FORMAT_HEX:
                 text += Printf("%Xh", byte);
                 break;

@@ -537,6 +537,14 @@ public:
     // own buffers when it does not fit there.
     const uchar *windowBytes = nullptr;
     RColor *windowColors = nullptr;
+    // Which bytes of the read-ahead and of the window's own buffer failed
+    // to read (1 a byte), taken with the bytes so that what is painted
+    // stays in step with them; windowUnreadable is null when none of the
+    // window's did.
+    std::unique_ptr<uchar[]> aheadUnreadable;
+    bool aheadHasUnreadable = false;
+    std::unique_ptr<uchar[]> cacheUnreadable;
+    const uchar *windowUnreadable = nullptr;
 
     // Colour sources.
     bool lockRangeOn = false;
@@ -580,6 +588,7 @@ public slots:
     // Views.
     void EditorGetHexData(Ruint64 pos, int count, uchar *data, int32_t *fore,
                           int32_t *back) override;
+    bool EditorGetUnreadable(Ruint64 pos, int count, uchar *mask) override;
     int ApplyColors(Rint64 start, Rint64 size, uchar *data, RColor *colors);
     void EditorCursorMove();
     void EditorSelect(int showStatus);

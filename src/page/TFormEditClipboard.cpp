@@ -216,8 +216,11 @@ int TFormEdit::Copy(int format)
         } else {
             const Rint64 copied = WithProgress(
                 size, size >= 0x100000, [&] { return m_file->CopyRangeTo(start, size, target); });
-            if (copied != size)
+            if (copied != size) {
+                // Bytes that cannot be read are never copied as zeros: say why.
+                m_file->ReportReadError();
                 return -1;
+            }
         }
         host->ShowStatusMessage(RFile::FormatSizeText(&kCopiedName, target->Size(), 0));
         if (gConfig && gConfig->AutoCopyAsHexText && IsHexMode()) {

@@ -110,6 +110,7 @@ void TFormEdit::RefillCache(Rint64 pos, int count)
         const int grown = int(std::max<Rint64>(count, needed));
         cacheBytes.reset(new uchar[size_t(grown)]());
         cacheColors.reset(new RColor[size_t(grown)]);
+        cacheUnreadable.reset();
         cacheCapacity = grown;
     }
     // Taken before reading: an edit notified during the read marks the
@@ -129,13 +130,27 @@ void TFormEdit::RefillCache(Rint64 pos, int count)
         LoadAhead(start, count2)) {
         windowBytes = aheadBytes.get() + (start - aheadStart);
         windowColors = aheadColors.get() + (start - aheadStart);
+        windowUnreadable =
+            aheadHasUnreadable ? aheadUnreadable.get() + (start - aheadStart) : nullptr;
         colorsStale = aheadColored ? 0 : 1;
         return;
     }
     windowBytes = cacheBytes.get();
     windowColors = cacheColors.get();
-    if (cacheCount > 0)
-        cacheCount = int(std::max<Rint64>(0, ReadDocument(cacheStart, cacheCount, cacheBytes.get())));
+    windowUnreadable = nullptr;
+    if (cacheCount > 0) {
+        const Rint64 got = ReadDocument(cacheStart, cacheCount, cacheBytes.get());
+        // A read that failed (or came through a read-ahead that did) keeps
+        // its bytes when the document says which of them are unreadable.
+        if (got != cacheCount || aheadHasUnreadable) {
+            if (!cacheUnreadable)
+                cacheUnreadable.reset(new uchar[size_t(cacheCapacity)]);
+            if (m_file->MarkUnreadable(cacheStart, cacheCount, cacheUnreadable.get()))
+                windowUnreadable = cacheUnreadable.get();
+            else if (got != cacheCount)
+                cacheCount = int(std::max<Rint64>(0, got));
+        }
+    }
     colorsStale = 1;
 }
 
@@ -172,8 +187,16 @@ bool TFormEdit::LoadAhead(Rint64 pos, Rint64 count)
                     size_t(kPageReadAhead) * sizeof(RColor));
     }
     ++documentReads;
-    if (m_file->ReadBytes(start, want, aheadBytes.get(), true) != want)
-        return false;
+    aheadHasUnreadable = false;
+    if (m_file->ReadBytes(start, want, aheadBytes.get(), true) != want) {
+        // Bytes the document marks as unreadable stay beside the rest,
+        // which were read; any other failure leaves nothing.
+        if (!aheadUnreadable)
+            aheadUnreadable.reset(new uchar[size_t(kPageReadAhead)]);
+        if (!m_file->MarkUnreadable(start, want, aheadUnreadable.get()))
+            return false;
+        aheadHasUnreadable = true;
+    }
     aheadStart = start;
     aheadCount = int(want);
     return true;
@@ -238,6 +261,29 @@ void TFormEdit::EditorGetHexData(Ruint64 upos, int count, uchar *data, int32_t *
         }
     }
     FeedRow(pos, count, data, fore, back);
+}
+
+bool TFormEdit::EditorGetUnreadable(Ruint64 upos, int count, uchar *mask)
+{
+    const Rint64 pos = Rint64(upos);
+    if (!m_file || count <= 0)
+        return false;
+    auto from = [&](const uchar *marks) {
+        if (!marks)
+            return false;
+        std::memcpy(mask, marks, size_t(count));
+        return std::memchr(marks, 1, size_t(count)) != nullptr;
+    };
+    // Rows of the window or the read-ahead: the marks taken with their bytes.
+    if (!dataStale) {
+        const Rint64 offset = pos - cacheStart;
+        if (offset >= 0 && offset + count <= cacheCount)
+            return from(windowUnreadable ? windowUnreadable + offset : nullptr);
+        const Rint64 ahead = pos - aheadStart;
+        if (ahead >= 0 && ahead + count <= aheadCount)
+            return from(aheadHasUnreadable ? aheadUnreadable.get() + ahead : nullptr);
+    }
+    return m_file->MarkUnreadable(pos, count, mask);
 }
 
 // The row after a refill of the window and of its colours.

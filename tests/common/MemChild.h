@@ -61,6 +61,11 @@ public:
         const int v = m_process.readLine().trimmed().toInt(&ok, 16);
         return ok ? v : -1;
     }
+    // Gives [offset, offset + length) of the buffer (whole pages) back to the
+    // system; false when the child did not do it.
+    bool Unmap(quint64 offset, quint64 length) { return Ask("unmap", offset, length, "unmapped"); }
+    // Maps fresh (zero) pages there again.
+    bool Map(quint64 offset, quint64 length) { return Ask("map", offset, length, "mapped"); }
     // The byte the child filled in at offset before anyone wrote to it.
     static unsigned char Pattern(quint64 offset) { return (unsigned char)(offset * 7 + 3); }
 
@@ -82,6 +87,18 @@ public:
     QByteArray marker;
 
 private:
+    bool Ask(const char *command, quint64 offset, quint64 length, const char *answer)
+    {
+        m_process.write(QByteArray(command) + ' ' + QByteArray::number(offset, 16) + ' ' +
+                        QByteArray::number(length, 16) + '\n');
+        if (!m_process.waitForBytesWritten(5000))
+            return false;
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(5000))
+                return false;
+        return m_process.readLine().trimmed() == answer;
+    }
+
     QProcess m_process;
     QString m_error;
 };

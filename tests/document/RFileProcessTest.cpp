@@ -119,6 +119,50 @@ TEST(RFileProcess, AProcessThatEndsWhileOpenSaysSoOnceAndShowsNoZeros)
     ASSERT_EQ(doc->OverwriteBytes(0, 1, &x, -1, RFile::UndoSingle), -1);
 }
 
+TEST(RFileProcess, PagesThatGoAwayAreMarkedAndTheirNeighboursStillRead)
+{
+    SwapGuard swap;
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address));
+    orvotest::Recorder()->ClearRecord();
+    // Two pages in the middle of a document piece go away after the open.
+    const quint64 gone = 0x41000, goneSize = 0x2000;
+    ASSERT_TRUE(child.Unmap(gone, goneSize));
+    const Rint64 from = local + Rint64(gone) - 0x1000, length = Rint64(goneSize) + 0x2000;
+    struct Case
+    {
+        const char *name;
+        bool resident;
+    };
+    for (const Case &c : {Case{"through the source", false}, Case{"made resident", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(size_t(length), 0xEE);
+        // The read fails as a whole, yet fills the pages it could read.
+        EXPECT_EQ(doc->ReadBytes(from, length, bytes.data(), c.resident), 0);
+        std::vector<uint8_t> mask(size_t(length), 0xEE);
+        ASSERT_TRUE(doc->MarkUnreadable(from, length, mask.data()));
+        for (Rint64 i = 0; i < length; ++i) {
+            const quint64 offset = gone - 0x1000 + quint64(i);
+            const bool lost = offset >= gone && offset < gone + goneSize;
+            ASSERT_EQ(mask[size_t(i)], lost ? 1 : 0) << i;
+            ASSERT_EQ(bytes[size_t(i)], lost ? 0 : MemChild::Pattern(offset)) << i;
+        }
+    }
+    EXPECT_FALSE(doc->MarkUnreadable(local, 0x1000, nullptr));
+    EXPECT_EQ(orvotest::Recorder()->Boxes().size(), 1); // one box, however many reads fail
+    // The pages come back (fresh, so zero): read whole, they are marked no
+    // longer, and their zeros are real.
+    ASSERT_TRUE(child.Map(gone, goneSize));
+    std::vector<uint8_t> bytes(size_t(length), 0xEE);
+    ASSERT_EQ(doc->ReadBytes(from, length, bytes.data()), length);
+    EXPECT_FALSE(doc->MarkUnreadable(from, length, nullptr));
+    EXPECT_EQ(bytes[0x1000], 0);
+    EXPECT_EQ(bytes[0], MemChild::Pattern(gone - 0x1000));
+}
+
 TEST(RFileProcess, WithoutAReadableProcessNothingOpens)
 {
     RFileProcess bare(RFile::KindDocument);

@@ -11,14 +11,24 @@
 #include "drives/TFormOpenProcess.h"
 #include "drives/TFormOutputProcess.h"
 #include "drives/TFormProperties.h"
+#include "editor/REditOrvo.h"
 #include "page/TFormEdit.h"
 #include "platform/RProcessMemory.h"
+#include "widgets/RStatusLabel.h"
 
+#include <QClipboard>
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 using namespace mwtest;
 
@@ -154,7 +164,8 @@ TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)
     AnswerNextBox(QStringLiteral("&OK"), &box);
     d.OpenSelected();
     SetNoWarningsMode(true);
-    EXPECT_EQ(box, QStringLiteral("Error: The process 'orvo_memchild' could not be read.\n") + rule);
+    EXPECT_EQ(box,
+              QStringLiteral("Error: The process 'orvo_memchild' could not be read.\n") + rule);
     EXPECT_NE(d.result(), QDialog::Accepted);
 
     // The command line and the scripts' path: one error, no page.
@@ -167,4 +178,143 @@ TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("Could not read data from process orvo_memchild (") +
                              QString::number(child.pid) + QStringLiteral(").\n") + rule);
+}
+
+namespace {
+
+// How strongly a cell is inked: the farthest any of its pixels lies from
+// its most common colour, the background (summed over the three channels).
+struct CellInk
+{
+    int strongest = 0;
+};
+
+CellInk InkOf(const QImage &shot, const QRect &cell)
+{
+    CellInk ink;
+    const QImage pixels = shot.copy(cell);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            ++counts[pixels.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QRgb c = it.key();
+        ink.strongest = std::max(ink.strongest, std::abs(qRed(c) - qRed(background)) +
+                                                    std::abs(qGreen(c) - qGreen(background)) +
+                                                    std::abs(qBlue(c) - qBlue(background)));
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(ProcessDocumentTest, BytesGoneAfterTheOpenShowAsUnreadableNeverAsZeros)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
+    TFormOpenProcess::State().writeableOnly = 0;
+    PickChild(child.pid);
+    w->ActionFileOpenProcess->trigger();
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_NE(page, nullptr);
+    RFile *doc = page->GetFile();
+    ASSERT_EQ(doc->DeviceType(), RFile::DeviceProcess);
+    const Rint64 local = doc->Process()->HeapToLocalAddress(Rint64(child.address));
+    ASSERT_GE(local, 0);
+
+    // Four pages deep in the buffer go back to the system after the open,
+    // before the page has read them.
+    const quint64 gone = 0x80000, goneSize = 0x4000;
+    ASSERT_TRUE(child.Unmap(gone, goneSize));
+    const QString why = QStringLiteral("Error: Could not read data from process orvo_memchild (") +
+                        QString::number(child.pid) + QStringLiteral(").");
+    // The boxes: the one the page's failed read queues, then the copy's.
+    SetNoWarningsMode(false);
+    QString box;
+    auto answered = [&box] {
+        for (int i = 0; i < 250 && box.isEmpty(); ++i)
+            QTest::qWait(20);
+        return !box.isEmpty();
+    };
+    AnswerNextBox(QStringLiteral("&OK"), &box);
+    REditOrvo *view = page->MainView();
+    const int bpl = view->bytesPerLine;
+    const Rint64 first = local + Rint64(gone); // a row's first byte: regions are whole pages
+    ASSERT_EQ(first % bpl, 0);
+    // The caret a few rows above, so that the rows compared are plain ones.
+    page->SetCursorPosition(first - 3 * bpl, 0, 0, RCaretScroll::JumpCentre, RNavReason::Goto);
+    QApplication::processEvents();
+    const QImage shot = view->grab().toImage();
+    // One box says why.
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(box, why);
+
+    // The status bar has no value for the caret's byte, which is in the gap.
+    page->SetCursorPosition(first, 0, 0, RCaretScroll::Stay, RNavReason::Goto);
+    w->UpdateStatusValue();
+    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Val: ??"));
+
+    // The cells as the page writes them out: the row before the gap with its
+    // bytes, the gap's rows as question marks.
+    auto rowText = [&](Rint64 position) {
+        char text[1024] = {0};
+        EXPECT_GT(page->ExportAreaText(position, bpl, 0, 0, text, sizeof text, nullptr), 0);
+        return QString::fromLatin1(text).remove(QLatin1Char(' '));
+    };
+    QString before;
+    for (int i = 0; i < bpl; ++i)
+        before += QString::asprintf("%02X", MemChild::Pattern(gone - quint64(bpl) + quint64(i)));
+    EXPECT_EQ(rowText(first - bpl), before);
+    EXPECT_EQ(rowText(first), QString(2 * bpl, QLatin1Char('?')));
+    EXPECT_EQ(rowText(first + Rint64(goneSize) - bpl), QString(2 * bpl, QLatin1Char('?')));
+
+    // On screen: the gap's cells all look alike and are drawn fainter than
+    // the bytes that were read; zeros would be inked as strongly as those.
+    auto cellRect = [&](Rint64 position) {
+        Rint64 row = -1;
+        EXPECT_TRUE(view->FindRowOfLine(position / bpl, 0, &row)) << position;
+        const double x =
+            view->addressAreaWidth + view->leftCellX[position % bpl] - view->horizontalOffset;
+        // The digits' own box, clear of the group lines between the cells.
+        return QRect(int(x) + 1, view->RowToY(int(row)) + 1, int(2 * view->digitWidth) - 1,
+                     view->rowHeight - 2);
+    };
+    const QRect probe = cellRect(first);
+    ASSERT_TRUE(shot.rect().contains(probe)) << "the gap's first row is not on screen";
+    int readStrongest = 0;
+    for (int i = 0; i < bpl; ++i)
+        readStrongest = std::max(readStrongest, InkOf(shot, cellRect(first - bpl + i)).strongest);
+    int seen = 0;
+    for (int i = 0; i < bpl; ++i) {
+        if (!shot.rect().contains(cellRect(first + i)))
+            continue; // right of the view
+        ++seen;
+        const int gap = InkOf(shot, cellRect(first + i)).strongest;
+        EXPECT_GT(gap, 0) << i; // something is drawn there
+        EXPECT_LT(gap * 4, readStrongest * 3) << i;
+    }
+    EXPECT_GE(seen, 4);
+
+    // Copying across the gap's edge fails and says why; no zeros reach the
+    // clipboard as if they had been read.
+    QGuiApplication::clipboard()->clear();
+    page->SetSelection(first - 4, 8, 0);
+    box.clear();
+    AnswerNextBox(QStringLiteral("&OK"), &box);
+    EXPECT_EQ(page->Copy(-1), -1);
+    EXPECT_TRUE(answered());
+    SetNoWarningsMode(true);
+    EXPECT_EQ(box, why);
+    if (const QMimeData *copied = QGuiApplication::clipboard()->mimeData())
+        for (const QString &format : copied->formats())
+            EXPECT_FALSE(copied->data(format).contains(QByteArray(4, '\0')))
+                << format.toStdString();
 }

@@ -1,7 +1,10 @@
 // A process for the process-memory tests to open: it holds a buffer of known
 // bytes (a marker, then a pattern), says where it lies, and answers "peek
 // OFFSET" on its input with the byte there, so that a test sees what a
-// write through the editor changed. It ends when its input closes.
+// write through the editor changed; "unmap OFFSET LENGTH" (hex, whole
+// pages) gives part of the buffer back to the system and answers "unmapped";
+// "map OFFSET LENGTH" maps fresh (zero) pages there again ("mapped").
+// It ends when its input closes.
 //
 // "--undumpable" makes it refuse readers that are not root;
 // "--probe-undumpable" (run as root) starts such a child as an unprivileged
@@ -109,9 +112,20 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     char line[128];
     while (std::fgets(line, sizeof line, stdin)) {
-        unsigned long long offset = 0;
+        unsigned long long offset = 0, length = 0;
         if (std::sscanf(line, "peek %llx", &offset) == 1 && offset < size) {
             std::printf("%02x\n", buffer[offset]);
+            std::fflush(stdout);
+        } else if (std::sscanf(line, "unmap %llx %llx", &offset, &length) == 2 &&
+                   offset % page == 0 && length % page == 0 && offset + length <= size) {
+            const bool ok = ::munmap(buffer + offset, size_t(length)) == 0;
+            std::printf(ok ? "unmapped\n" : "failed\n");
+            std::fflush(stdout);
+        } else if (std::sscanf(line, "map %llx %llx", &offset, &length) == 2 &&
+                   offset % page == 0 && length % page == 0 && offset + length <= size) {
+            const bool ok = ::mmap(buffer + offset, size_t(length), PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+            std::printf(ok ? "mapped\n" : "failed\n");
             std::fflush(stdout);
         }
     }
