@@ -52,11 +52,7 @@ RRecoveryManager::~RRecoveryManager()
     // A save's flush calls back into the manager: those still pending end
     // first (the program waits for them before it exits in any case), and
     // the files they kept go.
-    bool waiting = false;
-    for (const auto &w : m_flushWaits)
-        waiting = waiting || w->state.load() == 0;
-    if (waiting)
-        RFileUnix::WaitForFlushes();
+    RFileUnix::WaitForFlushes();
     DeleteFlushedFiles();
     // A write in progress is cancelled and waited for; then nothing else runs.
     m_writer->Pause();
