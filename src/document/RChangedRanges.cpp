@@ -160,29 +160,59 @@ void RChangedRangeSet::Clear()
     m_chunks.clear();
 }
 
+bool RChangedRangeSet::AppendLocked(Rint64 start, Rint64 length, const RColor &colors,
+                                     bool batch)
+{
+    if (m_chunks.empty())
+        return false;
+    Chunk *ch = &m_chunks.back();
+    const Span &s = ch->spans.back();
+    if (start <= ch->offset + s.start + s.length)
+        return false;
+    if (batch && ch->spans.size() >= kChangedChunkMax) {
+        // More follow: a new full-sized chunk, not half of this one moved.
+        m_chunks.emplace_back();
+        ch = &m_chunks.back();
+        ch->offset = m_chunks[m_chunks.size() - 2].offset;
+        ch->spans.reserve(kChangedChunkMax);
+    }
+    ch->spans.push_back(Span{start - ch->offset, length, colors});
+    if (ch->spans.size() > kChangedChunkMax) {
+        Chunk upper;
+        upper.offset = ch->offset;
+        const size_t half = ch->spans.size() / 2;
+        upper.spans.assign(ch->spans.begin() + Rint64(half), ch->spans.end());
+        ch->spans.resize(half);
+        m_chunks.push_back(std::move(upper));
+    }
+    return true;
+}
+
 void RChangedRangeSet::Add(Rint64 start, Rint64 length, const RColor &colors)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    if (length > 0 && !m_chunks.empty()) {
-        // Edits going forward through the document (replace all) add past
-        // the last range without touching it: append, with no search.
-        Chunk &ch = m_chunks.back();
-        const Span &s = ch.spans.back();
-        if (start > ch.offset + s.start + s.length) {
-            ++m_version;
-            ch.spans.push_back(Span{start - ch.offset, length, colors});
-            if (ch.spans.size() > kChangedChunkMax) {
-                Chunk upper;
-                upper.offset = ch.offset;
-                const size_t half = ch.spans.size() / 2;
-                upper.spans.assign(ch.spans.begin() + Rint64(half), ch.spans.end());
-                ch.spans.resize(half);
-                m_chunks.push_back(std::move(upper));
-            }
-            return;
-        }
+    // Edits going forward through the document add past the last range
+    // without touching it: append, with no search.
+    if (length > 0 && AppendLocked(start, length, colors, false)) {
+        ++m_version;
+        return;
     }
     EditLocked(start, start + length, 0, [&](RRangeList &w) { w.Add(start, length, colors); });
+}
+
+void RChangedRangeSet::AddRuns(const Rint64 *positions, size_t count, Rint64 length,
+                               const RColor &colors)
+{
+    if (length <= 0 || count == 0)
+        return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    ++m_version;
+    for (size_t i = 0; i < count; ++i) {
+        const Rint64 start = positions[i];
+        if (!AppendLocked(start, length, colors, true))
+            EditLocked(start, start + length, 0,
+                       [&](RRangeList &w) { w.Add(start, length, colors); });
+    }
 }
 
 void RChangedRangeSet::Remove(Rint64 start, Rint64 length)
@@ -303,6 +333,12 @@ void Add(RChangedRangeSet *list, Rint64 start, Rint64 length)
 {
     if (list && length > 0)
         list->Add(start, length, ChangedBytesColor());
+}
+
+void AddRuns(RChangedRangeSet *list, const Rint64 *positions, size_t count, Rint64 length)
+{
+    if (list)
+        list->AddRuns(positions, count, length, ChangedBytesColor());
 }
 
 void Remove(RChangedRangeSet *list, Rint64 start, Rint64 length)

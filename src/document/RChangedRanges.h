@@ -29,6 +29,9 @@ public:
     // or skipEmpty options).
     void Clear();
     void Add(Rint64 start, Rint64 length, const RColor &colors);
+    // Add for each of count runs of length bytes at ascending positions
+    // (an edit of many runs): those past the last range are appended.
+    void AddRuns(const Rint64 *positions, size_t count, Rint64 length, const RColor &colors);
     void Remove(Rint64 start, Rint64 length);
     void ShiftForInsert(Rint64 position, Rint64 length);
     void ShiftForDelete(Rint64 position, Rint64 length);
@@ -75,6 +78,9 @@ private:
     // Makes one chunk of the chunks first.chunk to last.chunk; returns the
     // window as indices [begin, end) of that chunk.
     void GatherLocked(Place first, Place last, size_t &begin, size_t &end);
+    // Appends [start, start + length) past the last range, true; false when
+    // it touches or precedes that range.
+    bool AppendLocked(Rint64 start, Rint64 length, const RColor &colors, bool batch);
     // Runs op on the window of [start, end] and puts its result back, then
     // moves every later span by delta.
     template<class Op> void EditLocked(Rint64 start, Rint64 end, Rint64 delta, Op &&op);
@@ -90,6 +96,7 @@ RChangedRangeSet *Create();
 void Destroy(RChangedRangeSet *list);
 void Clear(RChangedRangeSet *list);
 void Add(RChangedRangeSet *list, Rint64 start, Rint64 length);
+void AddRuns(RChangedRangeSet *list, const Rint64 *positions, size_t count, Rint64 length);
 void Remove(RChangedRangeSet *list, Rint64 start, Rint64 length);
 void ShiftForInsert(RChangedRangeSet *list, Rint64 position, Rint64 length);
 void ShiftForDelete(RChangedRangeSet *list, Rint64 position, Rint64 length);

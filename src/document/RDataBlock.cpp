@@ -40,7 +40,7 @@ RFile *RDataBlock::Owner() const
 void RDataBlock::Init(RDataBlock *b)
 {
     b->start = b->size = -1;
-    b->originId = b->sourceId = -1;
+    b->sourceId = -1;
     b->sourceOffset = -1;
     b->fillByte = -1;
     b->savedOffset = -1;
@@ -234,7 +234,6 @@ RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 kn
         RDataBlock *f = new RDataBlock;
         f->size = n;
         f->start = bStart;
-        f->originId = b->originId;
         f->sourceId = b->sourceId;
         f->fillByte = b->fillByte;
         f->sourceOffset = b->sourceOffset;
@@ -339,7 +338,6 @@ RDataBlock *RDataBlock::NewTail(const RDataBlock *b, Rint64 cut, Rint64 start)
     auto *tail = new RDataBlock;
     tail->size = b->size - cut;
     tail->start = start;
-    tail->originId = b->originId;
     tail->sourceId = b->sourceId;
     tail->fillByte = b->fillByte;
     tail->sourceOffset = b->sourceId >= 0 ? b->sourceOffset + cut : -1;

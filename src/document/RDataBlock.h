@@ -20,15 +20,15 @@ struct RDataBlock
 {
     enum Flags : uint16_t { Edited = 1 };
 
+    // A replace of many small runs makes two records a run, and every
+    // record is memory touched for the first time: the fields are ordered
+    // and sized so that a record fills 128 bytes.
+
     // Meaningful only while the block belongs to no list; a listed block's
     // start comes from its list (Start()).
     Rint64 start = -1;
     Rint64 size = -1;
-    int32_t originId = -1;
-    int32_t sourceId = -1;
     Rint64 sourceOffset = -1;
-    int32_t fillByte = -1;
-    uint16_t flags = 0;
     uint8_t *memory = nullptr;
     Rint64 savedOffset = -1;
     RDataBlock *next = nullptr;
@@ -44,8 +44,11 @@ struct RDataBlock
     RDataBlock *tRight = nullptr;
     Rint64 tTotal = 0; // sum of the sizes in this subtree
     uint32_t tPriority = 0;
+    int32_t sourceId = -1;
+    int16_t fillByte = -1; // -1, or the byte every position holds
+    uint16_t flags = 0;
     // Blocks an operation is working on are never evicted under its feet.
-    int32_t pins = 0;
+    int16_t pins = 0;
     // In the manager's ring. Changed only by a thread that holds the owner's
     // mutex (and the manager's), so the owner may read it without the
     // manager's mutex; the ring links themselves change with neighbours.
@@ -88,6 +91,8 @@ struct RDataBlock
     static uint8_t *AllocMemory(Rint64 size);
     static void FreeMemory(RDataBlock *b);
 };
+
+static_assert(sizeof(RDataBlock) <= 128, "a block record grew past its size");
 
 // Keeps a block from eviction for the lifetime of the guard.
 class RBlockPin

@@ -301,7 +301,6 @@ void RFile::GetBlockSource(RDataBlock *block)
     // The single block of a freshly opened document describes the whole file.
     RDataBlock::FreeMemory(block);
     block->sourceId = m_fileId;
-    block->originId = m_fileId;
     block->sourceOffset = 0;
     block->fillByte = -1;
     block->flags = 0;

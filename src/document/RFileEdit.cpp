@@ -508,6 +508,8 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
         LogPageCalls();
     }
 
+    if (undoMode != UndoNone)
+        RChangedRanges::AddRuns(m_changed, positions.data(), count, length);
     RDataBlock *b = nullptr; // the block holding the next run, when known
     Rint64 bStart = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -544,8 +546,6 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
             b = nullptr;
         }
         m_cached = nullptr;
-        if (undoMode != UndoNone)
-            AddChangedRange(p, length);
         NotifyViewsLocked(ChangeOverwrite, p, length);
     }
     locker.Unlock();

@@ -4,6 +4,7 @@
 #include "base/containers/RList.h"
 #include "base/files/RUnnamedFile.h"
 #include "base/threads/RMessages.h"
+#include "base/threads/RUiHooks.h"
 #include "document/RStreamingReads.h"
 #include "platform/RDrives.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <thread>
 #include <cstring>
 #include <fcntl.h>
@@ -407,6 +409,15 @@ bool RFileUnix::IsReplacedOnDisk()
     return S_ISREG(named.st_mode) && (open.st_dev != named.st_dev || open.st_ino != named.st_ino);
 }
 
+// One handed-off flush: whether it has ended, how, and who waits for it
+// (guarded by the flusher's mutex).
+struct RSaveFlush
+{
+    bool done = false;
+    bool ok = true;
+    std::vector<std::function<void(bool)>> waiting;
+};
+
 namespace {
 // The flushes of in-place saves, made after the save has returned: once
 // written, the bytes are the file's for every reader; the flush only makes
@@ -421,19 +432,38 @@ public:
         return flusher;
     }
     // Takes the descriptor, closed once flushed.
-    void Add(int fd, const QString &name)
+    void Add(int fd, const QString &name, std::shared_ptr<RSaveFlush> flush)
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        m_queue.push_back({fd, name});
+        m_queue.push_back({fd, name, std::move(flush)});
         ++m_pending;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
         m_wake.notify_all();
     }
+    void WhenDone(const std::shared_ptr<RSaveFlush> &flush, std::function<void(bool)> done)
+    {
+        bool ok = true;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (flush && !flush->done) {
+                flush->waiting.push_back(std::move(done));
+                return;
+            }
+            if (flush)
+                ok = flush->ok;
+        }
+        done(ok);
+    }
     void WaitAll()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_idle.wait(lock, [this] { return m_pending == 0; });
+    }
+    void SetHook(std::function<bool()> hook)
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_hook = std::move(hook);
     }
     ~RSaveFlusher()
     {
@@ -451,6 +481,7 @@ private:
     {
         int fd;
         QString name;
+        std::shared_ptr<RSaveFlush> flush;
     };
     void Run()
     {
@@ -461,14 +492,32 @@ private:
                 return;
             Job job = std::move(m_queue.front());
             m_queue.pop_front();
+            const std::function<bool()> hook = m_hook;
             lock.unlock();
-            const bool ok = fsync(job.fd) == 0;
+            bool ok = !hook || hook();
+            ok = fsync(job.fd) == 0 && ok;
             ::close(job.fd);
-            if (!ok)
-                ShowError(QStringLiteral("The file '") + job.name +
-                          QStringLiteral("' was written, but the disk reported an error while "
-                                         "it was flushed. The file on disk may be incomplete."));
+            if (!ok) {
+                const QString text =
+                    QStringLiteral("The file '") + job.name +
+                    QStringLiteral("' was written, but the disk reported an error while it was "
+                                   "flushed. The file on disk may be incomplete.");
+                // Not waited for: the window may itself be waiting for the
+                // flushes to end.
+                if (!RUiHooks::RunOnGuiThread([text] { ShowError(text); }, false))
+                    ShowError(text);
+            }
             lock.lock();
+            job.flush->done = true;
+            job.flush->ok = ok;
+            std::vector<std::function<void(bool)>> waiting;
+            waiting.swap(job.flush->waiting);
+            lock.unlock();
+            // Outside the lock: a waiter may hand off or wait on another.
+            for (auto &done : waiting)
+                done(ok);
+            lock.lock();
+            // Counted down last: once WaitAll returns, no waiter still runs.
             --m_pending;
             m_idle.notify_all();
         }
@@ -478,9 +527,20 @@ private:
     std::deque<Job> m_queue;
     int m_pending = 0;
     bool m_quit = false;
+    std::function<bool()> m_hook;
     std::thread m_thread;
 };
 } // namespace
+
+void RFileUnix::WaitForFlushes()
+{
+    RSaveFlusher::Get().WaitAll();
+}
+
+void RFileUnix::SetFlushHook(std::function<bool()> hook)
+{
+    RSaveFlusher::Get().SetHook(std::move(hook));
+}
 
 int RFileUnix::Sync()
 {
@@ -491,12 +551,22 @@ int RFileUnix::Sync()
         return 0;
     const int fd = fcntl(m_handle, F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) {
-        RSaveFlusher::Get().Add(fd, m_name);
+        m_lastFlush = std::make_shared<RSaveFlush>();
+        RSaveFlusher::Get().Add(fd, m_name, m_lastFlush);
         return 0;
     }
     return fsync(m_handle) == 0 ? 0 : R_SHORT_WRITE;
 }
 
+void RFileUnix::WhenFlushed(std::function<void(bool)> done)
+{
+    std::shared_ptr<RSaveFlush> flush;
+    {
+        std::lock_guard<std::recursive_mutex> g(m_handleMutex);
+        flush = m_lastFlush;
+    }
+    RSaveFlusher::Get().WhenDone(flush, std::move(done));
+}
 
 int RFileUnix::Truncate(Rint64 length)
 {

@@ -3,10 +3,13 @@
 // read and written in whole sectors (RFileUnixDrive, base RFileDrive).
 #include "document/RFile.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class RList;
+struct RSaveFlush;
 
 // The POSIX descriptor of a file or drive document and its suspension: -1
 // when closed, -2 while suspended (closed until the next read reopens it for
@@ -54,6 +57,15 @@ public:
     int Truncate(Rint64 length) override;
     Rint64 GetDiskSize() override;
     int Sync() override;
+    // Calls done(ok) once the flushes that this document's saves handed off
+    // have reached the disk: at once on the caller's thread when none is
+    // pending, else on the flushing thread. ok is false when one failed.
+    void WhenFlushed(std::function<void(bool ok)> done);
+    // Waits until every handed-off flush of every document has ended.
+    static void WaitForFlushes();
+    // For tests: runs on the flushing thread before each flush; false fails
+    // it as a disk error would. An empty hook restores the plain flush.
+    static void SetFlushHook(std::function<bool()> hook);
     int ReopenForWrite() override;
     int ReopenReadOnly() override;
     bool HandleMatchesName(bool justReopened = false) override;
@@ -102,6 +114,8 @@ protected:
     bool m_commitOnCreate = true;
     bool m_pendingCreate = false; // a created file not yet put in place of its target
     QString m_pendingTemp;        // its name where the file system has no unnamed files
+    // The flush the last in-place save handed off (under the handle mutex).
+    std::shared_ptr<RSaveFlush> m_lastFlush;
 };
 
 // One mounted file system.

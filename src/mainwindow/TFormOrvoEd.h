@@ -224,7 +224,8 @@ public:
     void CreateRecoveryManager();
     void DestroyRecoveryManager();
     // Drops the document's recovery data (saved, reverted, discarded).
-    void DropFileRecovery(RFile *document);
+    // afterSave: the recovery file goes once the save's flush has ended.
+    void DropFileRecovery(RFile *document, bool afterSave = false);
     // The Recover Changes dialog, made on first use. Mode 101 to 103: the
     // manage views (the manager pauses while it shows).
     TFormRecovery *RecoveryDialog();

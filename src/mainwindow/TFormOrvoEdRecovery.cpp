@@ -81,9 +81,13 @@ void TFormOrvoEd::ConfigureRecoveryManager()
     m_recovery->Resume();
 }
 
-void TFormOrvoEd::DropFileRecovery(RFile *document)
+void TFormOrvoEd::DropFileRecovery(RFile *document, bool afterSave)
 {
-    if (m_recovery && document)
+    if (!m_recovery || !document)
+        return;
+    if (afterSave)
+        m_recovery->RemoveRecoveryAfterSave(document);
+    else
         m_recovery->RemoveRecovery(document);
 }
 

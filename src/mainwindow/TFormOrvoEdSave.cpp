@@ -349,7 +349,7 @@ int TFormOrvoEd::SaveFile(TFormEdit *page, const QString &target, int kind, Rint
             // The breakpoints belong to the lines, whatever the file is called.
             MoveBreakpointsToName(oldName, target);
         }
-        DropFileRecovery(doc);
+        DropFileRecovery(doc, true);
         doc->SetName(target);
         // Clearing the modified flag retitles the pages with the new name.
         // The journal holds the changes since the last save, and undo or

@@ -8,6 +8,7 @@
 #include "base/threads/RMessages.h"
 #include "config/RConfigFile.h"
 #include "document/RFile.h"
+#include "document/RFileUnix.h"
 #include "document/RUndoLog.h"
 
 #include <QDateTime>
@@ -48,6 +49,11 @@ RRecoveryManager::RRecoveryManager(QObject *parent) : QObject(parent)
 
 RRecoveryManager::~RRecoveryManager()
 {
+    // A save's flush calls back into the manager: those still pending end
+    // first (the program waits for them before it exits in any case), and
+    // the files they kept go.
+    RFileUnix::WaitForFlushes();
+    DeleteFlushedFiles();
     // A write in progress is cancelled and waited for; then nothing else runs.
     m_writer->Pause();
     m_timer.stop();
@@ -639,14 +645,42 @@ int RRecoveryManager::KeepChangesForLater(RFile *document)
     return rc;
 }
 
-void RRecoveryManager::DropRecovery(RFile *document)
+void RRecoveryManager::DropRecovery(RFile *document, bool afterFlush)
 {
     RRecoveryEntry *entry = EntryOf(document);
     if (!entry)
         return;
     // A write in progress ends before its file goes.
     m_writer->RemoveFile(document);
-    DeleteRecoveryFile(entry);
+    if (afterFlush) {
+        QString path;
+        {
+            RListGuard lock(m_listLock);
+            path = entry->recoveryPath;
+            MoveInTotals(entry, 0, RRecoveryEntry::TypeNone);
+            entry->recoveryPath.clear();
+        }
+        if (!path.isEmpty()) {
+            auto wait = std::make_shared<FlushWait>();
+            wait->path = path;
+            m_flushWaits.push_back(wait);
+            auto flushed = [this, wait](bool ok) {
+                wait->state.store(ok ? 1 : 2);
+                if (QThread::currentThread() == thread())
+                    DeleteFlushedFiles();
+                else
+                    QMetaObject::invokeMethod(
+                        this, [this] { DeleteFlushedFiles(); }, Qt::QueuedConnection);
+            };
+            // Only files on disk hand their flushes off.
+            if (auto *file = dynamic_cast<RFileUnix *>(document))
+                file->WhenFlushed(flushed);
+            else
+                flushed(true);
+        }
+    } else {
+        DeleteRecoveryFile(entry);
+    }
     bool shown;
     {
         RListGuard lock(m_listLock);
@@ -662,6 +696,41 @@ int RRecoveryManager::RemoveRecovery(RFile *document)
 {
     DropRecovery(document);
     return 0;
+}
+
+int RRecoveryManager::RemoveRecoveryAfterSave(RFile *document)
+{
+    DropRecovery(document, true);
+    return 0;
+}
+
+void RRecoveryManager::DeleteFlushedFiles()
+{
+    std::vector<std::shared_ptr<FlushWait>> waits;
+    waits.swap(m_flushWaits);
+    for (const auto &w : waits) {
+        const int state = w->state.load();
+        if (state == 0) {
+            m_flushWaits.push_back(w);
+            continue;
+        }
+        if (state != 1)
+            continue; // a failed flush keeps the changes for the next start
+        // A change of folder may have listed the file again meanwhile.
+        RRecoveryEntry *listed = nullptr;
+        {
+            RListGuard lock(m_listLock);
+            for (RRecoveryEntry *e : m_entries)
+                if (e->recoveryPath == w->path && !e->document)
+                    listed = e;
+        }
+        if (listed) {
+            DeleteRecoveryFile(listed);
+            RemoveEntry(listed);
+        } else {
+            ::unlink(QFile::encodeName(w->path).constData());
+        }
+    }
 }
 
 int RRecoveryManager::ApplyRecoveryChoices(const std::vector<RFile *> &documents,

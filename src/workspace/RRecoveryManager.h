@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     int LoadRecovery(RFile *document, bool force);
     // Drops the document's recovery (saved, reverted, closed without keeping).
     int RemoveRecovery(RFile *document);
+    // The same after a save: its file goes once the saved bytes have been
+    // flushed to the disk, and stays when the flush failed, so that a power
+    // cut before then still finds the changes.
+    int RemoveRecoveryAfterSave(RFile *document);
     // For each document: replay it when its flag is set, else drop its
     // recovery. Without flags every document's recovery is dropped.
     int ApplyRecoveryChoices(const std::vector<RFile *> &documents, const std::vector<bool> *flags);
@@ -166,7 +171,10 @@ private:
     Rint64 FreeSpace() const;
     // The kept files a keep of this size would delete (names).
     QStringList KeptFilesEvictedBy(RRecoveryEntry *entry, Rint64 size);
-    void DropRecovery(RFile *document);
+    void DropRecovery(RFile *document, bool afterFlush = false);
+    // Deletes the files of RemoveRecoveryAfterSave whose flush has ended
+    // well, and forgets those whose flush failed (GUI thread).
+    void DeleteFlushedFiles();
     int WriteRecoveryHeader(RRecoveryStream &stream, RRecoveryEntry *entry, bool &resume, int type);
     RJournalRecord *FindResumeRecord(RRecoveryStream &stream, RUndoLog *log, RJournalRecord *newest,
                                      Rint64 headerEnd);
@@ -194,6 +202,15 @@ private:
     QBasicTimer m_timer;
     Rint64 m_deadline = 0;
     RThreadRecovery *m_writer = nullptr;
+
+    // Files of saved documents waiting for the save's flush: state 0
+    // waiting, 1 flushed, 2 failed (set by the flushing thread).
+    struct FlushWait
+    {
+        QString path;
+        std::atomic<int> state{0};
+    };
+    std::vector<std::shared_ptr<FlushWait>> m_flushWaits; // GUI thread
 
     std::atomic<RFile *> m_writingDoc{nullptr};
     quint64 m_nextSerial = 1;

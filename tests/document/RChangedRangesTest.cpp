@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace doctest;
 
 namespace {
@@ -143,6 +145,53 @@ TEST(RChangedRangeSet, ForwardSweepMatchesThePlainList)
         ASSERT_EQ(set.Contains(q), ref.Contains(q)) << "op " << op;
     }
     EXPECT_EQ(SetDiffers(set, ref), "");
+}
+
+TEST(RChangedRangeSet, RunsAddedInBatchesMatchThePlainList)
+{
+    // What an overwrite of many runs does: runs of one length at ascending
+    // positions, a batch at a time; a batch may start before the last range
+    // (touching, overlapping) and fill many chunks.
+    for (uint32_t seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        RChangedRangeSet set;
+        RRangeList ref;
+        std::mt19937 rng(seed);
+        const RColor c(0x0000C0, -1);
+        Rint64 p = 3;
+        for (int batch = 0; batch < 60; ++batch) {
+            const Rint64 n = 1 + Rint64(rng() % 5);
+            const size_t count = 1 + rng() % 400;
+            if (rng() % 4 == 0)
+                p = std::max<Rint64>(0, p - Rint64(rng() % 3000));
+            std::vector<Rint64> runs;
+            for (size_t i = 0; i < count; ++i) {
+                runs.push_back(p);
+                p += n + Rint64(rng() % 3 == 0 ? 0 : rng() % 40);
+            }
+            set.AddRuns(runs.data(), runs.size(), n, c);
+            for (Rint64 r : runs)
+                ref.Add(r, n, c);
+            ASSERT_EQ(SetDiffers(set, ref), "") << "batch " << batch;
+        }
+        EXPECT_GT(ref.GetCount(), 3000); // several chunks
+        for (int op = 0; op < 2000; ++op) {
+            const Rint64 q = Rint64(rng() % uint32_t(p + 10));
+            const Rint64 n = 1 + Rint64(rng() % 20);
+            if (op % 3 == 0) {
+                set.ShiftForInsert(q, n);
+                ref.ShiftForInsert(q, n);
+            } else if (op % 3 == 1) {
+                set.ShiftForDelete(q, n);
+                ref.ShiftForDelete(q, n);
+            } else {
+                set.Add(q, n, c);
+                ref.Add(q, n, c);
+            }
+            ASSERT_EQ(set.Contains(q), ref.Contains(q)) << "op " << op;
+        }
+        EXPECT_EQ(SetDiffers(set, ref), "");
+    }
 }
 
 TEST(RChangedRangeSet, DocumentEditsGiveTheRangesOfPlainShifts)

@@ -3,6 +3,7 @@
 // revert and discard.
 #include "FileTestSupport.h"
 
+#include "document/RFileUnix.h"
 #include "syntax/RTheme.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RStatusLabel.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -197,15 +199,65 @@ TEST_F(RecoveryTest, EditsTriggerAutoRecoveryAndTheToolTipFollows)
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->StatusField(12)->pixmap().isNull());
 
-    // Saving drops it: no file, the indicator goes once the save is done,
-    // and the text says so.
+    // Saving drops it: no file once the save's flush has ended, the
+    // indicator goes once the save is done, and the text says so.
     EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
-    EXPECT_TRUE(RecoveryFiles().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecoveryFiles().isEmpty(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->StatusField(12)->pixmap().isNull());
     emit w->StatusField(12)->toolTipAboutToShow();
     EXPECT_TRUE(w->StatusField(12)->toolTip().endsWith(QStringLiteral("None Active")))
         << w->StatusField(12)->toolTip().toStdString();
+}
+
+// A save returns before its flush has reached the disk: the document's
+// recovery file stays until the flush has ended, so that a power cut in
+// between still finds the changes, and a failed flush keeps it for the next
+// start. The indicator and the entry go with the save as before.
+TEST_F(RecoveryTest, ASavesRecoveryFileOutlivesItsFlush)
+{
+    const QString path = MakeFile(QStringLiteral("f.bin"), QByteArray(64, 'a'));
+    for (const bool flushFails : {false, true}) {
+        SCOPED_TRACE(flushFails ? "failed flush" : "flush");
+        TFormEdit *page = OpenEdited(path, flushFails ? "zz" : "xy");
+        ASSERT_NE(page, nullptr);
+        RFile *doc = page->GetFile();
+        RRecoveryEntry *entry = m->GetEntryForFile(doc, true);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(m->WriteRecoveryFile(entry, 2), 0);
+        ASSERT_EQ(RecoveryFiles().size(), 1);
+
+        QSemaphore started, release;
+        RFileUnix::SetFlushHook([&] {
+            started.release();
+            release.acquire();
+            return !flushFails;
+        });
+        EXPECT_EQ(w->SaveFileAs(page, 0, 0, 0), 0);
+        ASSERT_TRUE(started.tryAcquire(1, 10000)) << "the save handed off no flush";
+        // Saved: the bytes are the file's, the page is unmodified and has
+        // no recovery state, but the file stays while the flush runs.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(2), QByteArray(flushFails ? "zz" : "xy"));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(m->GetState(doc), -1);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(RecoveryFiles().size(), 1);
+
+        release.release();
+        RFileUnix::WaitForFlushes();
+        RFileUnix::SetFlushHook({});
+        if (flushFails) {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(RecoveryFiles().size(), 1);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return RecoveryFiles().isEmpty(); }, 10000));
+        }
+        EXPECT_EQ(w->CloseFile(page, true, false, 1), 1);
+    }
 }
 
 // A calculator page is a scratch pad: its edits ask for no copy, while a
