@@ -19,6 +19,7 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QBoxLayout>
 #include <QSignalBlocker>
@@ -83,6 +84,9 @@ void TFormOptions::SetUpEditorPages()
         for (int i = 0; i < row->count(); ++i)
             if (auto *box = qobject_cast<QBoxLayout *>(row->itemAt(i)->layout()))
                 box->setAlignment(ListInterfaces, Qt::AlignTop);
+    // The button column's spacer would stretch the group far below the
+    // fixed list; the page's closing spacer takes the room instead.
+    GroupInterfaceList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     for (QHBoxLayout *row : FrameInterfaceDetails->findChildren<QHBoxLayout *>())
         row->setSpacing(10);
     // Without the picture a browse button still reads as one.
@@ -335,11 +339,10 @@ void TFormOptions::ApplyEditorPages()
     c.WhitespaceLinefeeds =
         RadioWhitespaceLinefeedsOn->isChecked() || RadioWhitespaceLinefeedsDifferent->isChecked();
     c.WhitespaceLinefeedsDifferent = PagesChecked(RadioWhitespaceLinefeedsDifferent);
-    // A default symbol is stored as 0, so it keeps following the default.
-    int32_t symbols[10], defaults[10];
-    RConfig::GetDefaultWhitespaceSymbols(defaults);
-    for (int i = 0; i < 10; ++i)
-        symbols[i] = WorkWhitespaceSymbols[i] == defaults[i] ? 0 : WorkWhitespaceSymbols[i];
+    // Stored as shown (a 0 of older files still reads as the default); the
+    // setter zeroes defaults in the array it is given, so it gets a copy.
+    int32_t symbols[10];
+    std::copy(WorkWhitespaceSymbols, WorkWhitespaceSymbols + 10, symbols);
     c.SetWhitespaceSymbols(symbols);
     c.HighlightLine = PagesChecked(CheckHighlightLine);
     // Page 3.
@@ -408,9 +411,8 @@ void TFormOptions::AskRestartForTabGroupStyle()
 void TFormOptions::ApplyFontsPage()
 {
     RConfig &c = *gConfig;
-    // Unchanged, the font keeps its stored default mark.
-    if (WorkFonts[0] != c.FontApplication)
-        c.SetApplicationFont(WorkFonts[0]);
+    // Also sets whether the font is the start-up one, as it now is.
+    c.SetApplicationFont(WorkFonts[0]);
     QFont *fonts[8] = {&c.FontDefaultHex,  &c.FontDefaultText,     &c.FontWorkspace,
                        &c.FontInspector,   &c.FontOutput,          &c.FontOutputPanel,
                        &c.FontTemplateResults, &c.FontDockHeader};

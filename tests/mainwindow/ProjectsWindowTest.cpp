@@ -495,3 +495,71 @@ TEST_F(ProjectsWindow, TheTitleNamesTheOpenProject)
     w->CloseAllFiles(false, false);
 }
 } // namespace
+
+namespace {
+
+// Open Project and Save Project As start where the modes of their dialog
+// kinds say, and remember the folder chosen.
+TEST_F(ProjectsWindow, ProjectDialogsFollowTheirFolderModes)
+{
+    for (const char *sub : {"kept", "chosen", "shared", "named", "saved"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
+    auto folder = [&](const char *sub) { return dir.filePath(QString::fromLatin1(sub)); };
+    const QString chosen = MakeFile("chosen/c.1pj", ProjectXml(false, false));
+    const QString named = MakeFile("named/n.1pj", ProjectXml(false, false));
+    QStringList shown; // the folder each dialog showed first
+    QStringList picks;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            shown << dialog->directory().absolutePath();
+            const QString file = picks.isEmpty() ? QString() : picks.takeFirst();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    answer.start();
+
+    // Mode 1: the remembered project folder, then the one just chosen.
+    config.DirectoryModes[8] = 1;
+    config.LastProjectDirectory = folder("kept") + QLatin1Char('/');
+    picks << chosen;
+    w->ActionProjectOpen->trigger();
+    ASSERT_TRUE(w->CurrentProject());
+    EXPECT_EQ(w->CurrentProject()->fileName, chosen);
+    EXPECT_EQ(config.LastProjectDirectory, folder("chosen") + QLatin1Char('/'));
+    w->ActionProjectOpen->trigger();
+    // Mode 0: the folder all dialogs share.
+    config.DirectoryModes[8] = 0;
+    config.LastDirectory = folder("shared") + QLatin1Char('/');
+    w->ActionProjectOpen->trigger();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], folder("kept"));
+    EXPECT_EQ(shown[1], folder("chosen"));
+    EXPECT_EQ(shown[2], folder("shared"));
+    w->CloseProject(false);
+
+    // Mode 3 starts a named project's Save As in its own folder; the
+    // folder saved to is remembered.
+    ASSERT_EQ(w->OpenProjectOrWorkspace(named), 0);
+    config.DirectoryModes[9] = 3;
+    shown.clear();
+    picks << folder("saved") + QStringLiteral("/s.1pj");
+    w->ActionProjectSaveAs->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], folder("named"));
+    EXPECT_TRUE(QFileInfo::exists(folder("saved") + QStringLiteral("/s.1pj")));
+    EXPECT_EQ(config.LastProjectDirectory, folder("saved") + QLatin1Char('/'));
+    answer.stop();
+    w->CloseProject(false);
+}
+
+} // namespace
