@@ -19,7 +19,6 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
-#include <algorithm>
 #include <QDateTime>
 #include <QBoxLayout>
 #include <QSignalBlocker>
@@ -339,10 +338,11 @@ void TFormOptions::ApplyEditorPages()
     c.WhitespaceLinefeeds =
         RadioWhitespaceLinefeedsOn->isChecked() || RadioWhitespaceLinefeedsDifferent->isChecked();
     c.WhitespaceLinefeedsDifferent = PagesChecked(RadioWhitespaceLinefeedsDifferent);
-    // Stored as shown (a 0 of older files still reads as the default); the
-    // setter zeroes defaults in the array it is given, so it gets a copy.
-    int32_t symbols[10];
-    std::copy(WorkWhitespaceSymbols, WorkWhitespaceSymbols + 10, symbols);
+    // A default symbol is stored as 0, so it keeps following the default.
+    int32_t symbols[10], defaults[10];
+    RConfig::GetDefaultWhitespaceSymbols(defaults);
+    for (int i = 0; i < 10; ++i)
+        symbols[i] = WorkWhitespaceSymbols[i] == defaults[i] ? 0 : WorkWhitespaceSymbols[i];
     c.SetWhitespaceSymbols(symbols);
     c.HighlightLine = PagesChecked(CheckHighlightLine);
     // Page 3.

@@ -2,6 +2,7 @@
 // adding files saves an auto-saving project, and find in files walks it;
 // closing, quitting, Save All and the start-up look after the project and
 // its workspace.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "search/RFindHost.h"
@@ -504,61 +505,46 @@ TEST_F(ProjectsWindow, ProjectDialogsFollowTheirFolderModes)
 {
     for (const char *sub : {"kept", "chosen", "shared", "named", "saved"})
         ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
-    auto folder = [&](const char *sub) { return dir.filePath(QString::fromLatin1(sub)); };
+    auto folder = [&](const char *sub) {
+        return QDir(dir.filePath(QString::fromLatin1(sub))).absolutePath();
+    };
     const QString chosen = MakeFile("chosen/c.1pj", ProjectXml(false, false));
     const QString named = MakeFile("named/n.1pj", ProjectXml(false, false));
-    QStringList shown; // the folder each dialog showed first
-    QStringList picks;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(top);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            shown << dialog->directory().absolutePath();
-            const QString file = picks.isEmpty() ? QString() : picks.takeFirst();
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        }
-    });
-    answer.start();
+    orvotest::FileDialogAnswers answers;
 
     // Mode 1: the remembered project folder, then the one just chosen.
     config.DirectoryModes[8] = 1;
     config.LastProjectDirectory = folder("kept") + QLatin1Char('/');
-    picks << chosen;
+    answers.Pick(chosen);
     w->ActionProjectOpen->trigger();
     ASSERT_TRUE(w->CurrentProject());
-    EXPECT_EQ(w->CurrentProject()->fileName, chosen);
+    EXPECT_EQ(QFileInfo(w->CurrentProject()->fileName), QFileInfo(chosen));
     EXPECT_EQ(config.LastProjectDirectory, folder("chosen") + QLatin1Char('/'));
+    answers.Cancel();
     w->ActionProjectOpen->trigger();
     // Mode 0: the folder all dialogs share.
     config.DirectoryModes[8] = 0;
     config.LastDirectory = folder("shared") + QLatin1Char('/');
+    answers.Cancel();
     w->ActionProjectOpen->trigger();
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[0], folder("kept"));
-    EXPECT_EQ(shown[1], folder("chosen"));
-    EXPECT_EQ(shown[2], folder("shared"));
+    ASSERT_EQ(answers.shown.size(), 3);
+    EXPECT_EQ(answers.shown[0].directory, folder("kept"));
+    EXPECT_EQ(answers.shown[1].directory, folder("chosen"));
+    EXPECT_EQ(answers.shown[2].directory, folder("shared"));
     w->CloseProject(false);
 
     // Mode 3 starts a named project's Save As in its own folder; the
     // folder saved to is remembered.
     ASSERT_EQ(w->OpenProjectOrWorkspace(named), 0);
     config.DirectoryModes[9] = 3;
-    shown.clear();
-    picks << folder("saved") + QStringLiteral("/s.1pj");
+    answers.shown.clear();
+    answers.Pick(folder("saved") + QStringLiteral("/s.1pj"));
     w->ActionProjectSaveAs->trigger();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], folder("named"));
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_EQ(answers.shown[0].directory, folder("named"));
     EXPECT_TRUE(QFileInfo::exists(folder("saved") + QStringLiteral("/s.1pj")));
     EXPECT_EQ(config.LastProjectDirectory, folder("saved") + QLatin1Char('/'));
-    answer.stop();
+    answers.Stop();
     w->CloseProject(false);
 }
 

@@ -553,23 +553,4 @@ TEST_F(EditAsPage, WhitespaceDefaultsResetAndCancel)
         EXPECT_EQ(working[i], defaults[i]) << i;
 }
 
-// OK stores the symbols as the dialog shows them; the zeros of an older
-// file read as the defaults before and after.
-TEST_F(EditAsPage, WhitespaceSymbolsAreStoredAsShown)
-{
-    std::fill(std::begin(config.WhitespaceSymbols), std::end(config.WhitespaceSymbols), 0);
-    config.WhitespaceSymbols[1] = 'T';
-    int32_t shown[10];
-    Run(2, [&](TFormOptions *d) {
-        std::copy(d->WorkWhitespaceSymbols, d->WorkWhitespaceSymbols + 10, shown);
-        d->ButtonOk->click();
-    });
-    int32_t defaults[10];
-    RConfig::GetDefaultWhitespaceSymbols(defaults);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(shown[i], i == 1 ? int32_t('T') : defaults[i]) << i;
-        EXPECT_EQ(config.WhitespaceSymbols[i], shown[i]) << i;
-    }
-}
-
 } // namespace

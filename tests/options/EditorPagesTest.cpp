@@ -12,6 +12,7 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
@@ -379,6 +380,8 @@ TEST_F(EditorPages, OkMarksWhetherTheApplicationFontIsTheStartUpOne)
         QFont font;
         int32_t before, after;
     } cases[] = {{startUp, 0, 1}, {other, 1, 0}};
+    // OK gives the application the font; later tests get theirs back.
+    const QFont before = QApplication::font();
     for (const auto &c : cases) {
         config.FontApplication = c.font;
         config.FontApplicationIsDefault = c.before;
@@ -386,6 +389,7 @@ TEST_F(EditorPages, OkMarksWhetherTheApplicationFontIsTheStartUpOne)
         EXPECT_EQ(config.FontApplication, c.font);
         EXPECT_EQ(config.FontApplicationIsDefault, c.after);
     }
+    QApplication::setFont(before);
 }
 
 // The spacing question keeps its caption on two lines beside a short edit.
