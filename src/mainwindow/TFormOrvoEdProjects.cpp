@@ -5,6 +5,7 @@
 #include "base/containers/RList.h"
 #include "base/threads/RMessages.h"
 #include "config/RConfig.h"
+#include "config/RConfigFolders.h"
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -18,6 +19,7 @@
 #include "workspace/TFormProject.h"
 #include "workspace/TFormWorkspace.h"
 #include "base/files/RFileUtils.h"
+#include "base/files/RPathUtils.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -442,10 +444,18 @@ int TFormOrvoEd::SaveProject(bool askName)
         return -1;
     const QString oldName = m_project->fileName;
     if (askName || m_project->untitled) {
+        // The project's own folder counts as the current file's location
+        // once it has one; the mode of the Save Project kind decides.
+        const QString own = m_project->untitled ? QString() : ExtractFilePath(oldName, true);
+        const QString start = gConfig ? gConfig->GetInitialDirectory(R_DIALOG_SAVE_PROJECT, own)
+                                      : own;
         const QString name = RFileDialog::GetSaveFileName(
-            this, QStringLiteral("Save Project"), oldName, kProjectFilter);
+            this, QStringLiteral("Save Project"), start + QFileInfo(oldName).fileName(),
+            kProjectFilter);
         if (name.isEmpty())
             return -1;
+        if (gConfig)
+            gConfig->RememberDirectory(R_DIALOG_SAVE_PROJECT, ExtractFilePath(name, true));
         m_project->fileName = ProjectsWithExtension(name, QStringLiteral("1pj"));
     }
     if (m_project->WriteProject() < 0) {
@@ -583,11 +593,16 @@ void TFormOrvoEd::on_ActionProjectNew_triggered(bool)
 
 void TFormOrvoEd::on_ActionProjectOpen_triggered(bool)
 {
+    const QString folder = gCurrentFile ? ExtractFilePath(gCurrentFile->Name(), true) : QString();
+    const QString start =
+        gConfig ? gConfig->GetInitialDirectory(R_DIALOG_OPEN_PROJECT, folder) : QString();
     const QString name = RFileDialog::GetOpenFileName(
-        this, QStringLiteral("Open Project/Workspace"), QString(),
+        this, QStringLiteral("Open Project/Workspace"), start,
         QStringLiteral("Project and Workspace Files (*.1pj *.1wk);;All Files (*)"));
     if (name.isEmpty())
         return;
+    if (gConfig)
+        gConfig->RememberDirectory(R_DIALOG_OPEN_PROJECT, ExtractFilePath(name, true));
     OpenProjectOrWorkspace(name);
 }
 

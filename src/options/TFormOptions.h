@@ -348,6 +348,7 @@ public:
     int CheckShortcutTexts();
     void NormalizeWorkHotkeys();
     void RefreshToolbarTree();
+    void RefreshMenuTree();
     void ResetToolbarsPage();
     void ResetMenusPage();
     // Asks for a toolbar name; false when cancelled.
@@ -468,9 +469,6 @@ public:
     using RItemHook = void (*)(TFormOptions *dialog, void *record);
     static inline RItemHook ShowItemHooks[ListKinds] = {};
     static inline RItemHook StoreItemHooks[ListKinds] = {};
-    // The toolbar and menu trees of their pages reset their models.
-    static inline void (*ToolbarTreeChangedHook)(TFormOptions *dialog) = nullptr;
-    static inline void (*MenuTreeChangedHook)(TFormOptions *dialog) = nullptr;
     // Runs a sub-dialog modally (new file types, whitespace, the symbol
     // chooser, the spacing input); exec() otherwise.
     static inline int (*ExecSubDialogHook)(QDialog *dialog) = nullptr;

@@ -60,7 +60,7 @@ QStringList TFormOptions::CharSetEncodingNames()
 
 void TFormOptions::SetUpCharSetsPage()
 {
-    GroupCharSetDetails->setTitle(tr("Character Set Options"));
+    GroupCharSets->setTitle(tr("Character Set Options"));
     ListCharSets->setFixedHeight(120);
 
     QWidget *frame = FrameCharSetDetails;
@@ -102,7 +102,7 @@ void TFormOptions::SetUpCharSetsPage()
 
     // The chart sits outside the detail frame: it stays usable (and asks to
     // copy) for sets whose details are read-only.
-    CharSetViewer = new RCharSetViewerArea(GroupCharSetDetails);
+    CharSetViewer = new RCharSetViewerArea(GroupCharSets);
     CharSetViewer->setObjectName(QStringLiteral("CharSetViewer"));
     // Room for the 16 rows of a single-byte set without scrolling.
     CharSetViewer->setMinimumHeight(16 * (QFontMetrics(WorkFonts[1]).height() + 2) + 4);
@@ -111,13 +111,13 @@ void TFormOptions::SetUpCharSetsPage()
     CheckCharSetsRecent = new QCheckBox(tr("Display Recently Used Character Sets in Menu"),
                                         ScrollAreaCharacterSetsContents);
     CheckCharSetsRecent->setObjectName(QStringLiteral("CheckCharSetsRecent"));
-    contentsLayout_58->insertWidget(contentsLayout_58->indexOf(GroupCharSetDetails) + 1,
+    contentsLayout_58->insertWidget(contentsLayout_58->indexOf(GroupCharSets) + 1,
                                     CheckCharSetsRecent);
     // The chart takes the height the spacer would.
     contentsLayout_58->removeItem(spacer_57);
     delete spacer_57;
     spacer_57 = nullptr;
-    contentsLayout_58->setStretchFactor(GroupCharSetDetails, 1);
+    contentsLayout_58->setStretchFactor(GroupCharSets, 1);
 
     connect(ComboCharSetEncoding, &QComboBox::currentIndexChanged, this,
             &TFormOptions::on_ComboCharSetEncoding_currentIndexChanged);

@@ -312,10 +312,11 @@ void TFormOptions::ApplyLists()
     ApplyCharSets();
     if (changed(1))
         RConfig::CopyHighlights(c.Highlights, WorkHighlights);
-    if (changed(6)) {
+    if (changed(6))
         RConfig::CopySyntaxes(c.Syntaxes, WorkSyntaxes);
-        GetOptionsHost()->RefreshSyntax();
-    }
+    // Every apply: a syntax file may be named through a folder set on the
+    // Directories page, and the pages hold their syntax by id.
+    GetOptionsHost()->RefreshSyntax();
     if (changed(2))
         RConfig::CopyInterfaces(c.FileInterfaces, WorkInterfaces);
     if (changed(0))
@@ -328,26 +329,25 @@ void TFormOptions::ApplyLists()
         RConfig::CopyTemplatePermissions(c.TemplatePermissions, WorkPermissions);
     if (changed(9))
         RConfig::CopyNewFileTypes(c.NewFileTypes, WorkNewFileTypes);
-    if (changed(5)) {
+    if (changed(5))
         RConfig::CopyShortcuts(c.Shortcuts, WorkHotkeys);
-        GetOptionsHost()->ApplyHotkeys();
-        c.PurgeMarkedShortcuts();
-    }
-    // Toolbars and menus carry live widgets: copied only when an entry changed.
+    // Shortcuts of list items follow renames and new items of other lists.
+    GetOptionsHost()->ApplyHotkeys();
+    c.PurgeMarkedShortcuts();
+    // Toolbars and menus carry live widgets: copied only when an entry
+    // changed; the window rebuilds only the ones marked.
     bool toolbars = false;
     for (int i = 0; i < WorkToolbars.Count; ++i)
         toolbars |= WorkToolbars.At<RToolBarInfo>(i)->needsRebuild != 0;
-    if (toolbars || ToolbarsEdited || WorkToolbars.Count != c.Toolbars.Count) {
+    if (toolbars || ToolbarsEdited || WorkToolbars.Count != c.Toolbars.Count)
         RConfig::CopyToolbars(c.Toolbars, WorkToolbars);
-        GetOptionsHost()->ApplyToolbars(0);
-    }
+    GetOptionsHost()->ApplyToolbars(0);
     bool menus = false;
     for (int i = 0; i < WorkMenus.Count; ++i)
         menus |= WorkMenus.At<RCustomMenu>(i)->needsRebuild != 0;
-    if (menus || MenusEdited || WorkMenus.Count != c.CustomMenus.Count) {
+    if (menus || MenusEdited || WorkMenus.Count != c.CustomMenus.Count)
         RConfig::CopyCustomMenus(c.CustomMenus, WorkMenus);
-        GetOptionsHost()->ApplyCustomMenus(0);
-    }
+    GetOptionsHost()->ApplyCustomMenus(0);
     ChangedLists = 0;
     ToolbarsEdited = 0;
     MenusEdited = 0;
@@ -765,8 +765,9 @@ void TFormOptions::RemoveItemActions(int kind, const QString &name)
             toolbarChanged = true;
         }
     }
-    if (toolbarChanged && ToolbarTreeChangedHook)
-        ToolbarTreeChangedHook(this);
+    // The editor's model points into the entries just removed.
+    if (toolbarChanged)
+        RefreshToolbarTree();
     bool menuChanged = false;
     for (int m = 0; m < WorkMenus.Count; ++m) {
         RCustomMenu *menu = WorkMenus.At<RCustomMenu>(m);
@@ -775,8 +776,8 @@ void TFormOptions::RemoveItemActions(int kind, const QString &name)
             menuChanged = true;
         }
     }
-    if (menuChanged && MenuTreeChangedHook)
-        MenuTreeChangedHook(this);
+    if (menuChanged)
+        RefreshMenuTree();
 }
 
 void TFormOptions::RenameItemActions(int kind, const QString &oldName, const QString &newName)
@@ -796,8 +797,9 @@ void TFormOptions::RenameItemActions(int kind, const QString &oldName, const QSt
             }
         }
     }
-    if (toolbarChanged && ToolbarTreeChangedHook)
-        ToolbarTreeChangedHook(this);
+    // The editor's model points into the entries just removed.
+    if (toolbarChanged)
+        RefreshToolbarTree();
     bool menuChanged = false;
     for (int m = 0; m < WorkMenus.Count; ++m) {
         RCustomMenu *menu = WorkMenus.At<RCustomMenu>(m);
@@ -806,8 +808,8 @@ void TFormOptions::RenameItemActions(int kind, const QString &oldName, const QSt
             menuChanged = true;
         }
     }
-    if (menuChanged && MenuTreeChangedHook)
-        MenuTreeChangedHook(this);
+    if (menuChanged)
+        RefreshMenuTree();
 }
 
 void TFormOptions::PruneListCommands(int kind)
@@ -831,8 +833,9 @@ void TFormOptions::PruneListCommands(int kind)
             }
         }
     }
-    if (toolbarChanged && ToolbarTreeChangedHook)
-        ToolbarTreeChangedHook(this);
+    // The editor's model points into the entries just removed.
+    if (toolbarChanged)
+        RefreshToolbarTree();
     bool menuChanged = false;
     for (int m = 0; m < WorkMenus.Count; ++m) {
         RCustomMenu *menu = WorkMenus.At<RCustomMenu>(m);
@@ -841,8 +844,8 @@ void TFormOptions::PruneListCommands(int kind)
             menuChanged = true;
         }
     }
-    if (menuChanged && MenuTreeChangedHook)
-        MenuTreeChangedHook(this);
+    if (menuChanged)
+        RefreshMenuTree();
 }
 
 bool TFormOptions::IsListUpdating()

@@ -83,6 +83,9 @@ void TFormOptions::SetUpEditorPages()
         for (int i = 0; i < row->count(); ++i)
             if (auto *box = qobject_cast<QBoxLayout *>(row->itemAt(i)->layout()))
                 box->setAlignment(ListInterfaces, Qt::AlignTop);
+    // The button column's spacer would stretch the group far below the
+    // fixed list; the page's closing spacer takes the room instead.
+    GroupInterfaceList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     for (QHBoxLayout *row : FrameInterfaceDetails->findChildren<QHBoxLayout *>())
         row->setSpacing(10);
     // Without the picture a browse button still reads as one.
@@ -408,9 +411,8 @@ void TFormOptions::AskRestartForTabGroupStyle()
 void TFormOptions::ApplyFontsPage()
 {
     RConfig &c = *gConfig;
-    // Unchanged, the font keeps its stored default mark.
-    if (WorkFonts[0] != c.FontApplication)
-        c.SetApplicationFont(WorkFonts[0]);
+    // Also sets whether the font is the start-up one, as it now is.
+    c.SetApplicationFont(WorkFonts[0]);
     QFont *fonts[8] = {&c.FontDefaultHex,  &c.FontDefaultText,     &c.FontWorkspace,
                        &c.FontInspector,   &c.FontOutput,          &c.FontOutputPanel,
                        &c.FontTemplateResults, &c.FontDockHeader};

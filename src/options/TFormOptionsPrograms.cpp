@@ -17,12 +17,14 @@
 
 void TFormOptions::SetUpProgramsPage()
 {
-    GroupExternalDetails->setTitle(tr("Program Options"));
+    GroupProgramOptions->setTitle(tr("Program Options"));
     ListExternals->setFixedHeight(90);
     if (auto *row = qobject_cast<QBoxLayout *>(ListExternals->parentWidget()->layout()))
         for (int i = 0; i < row->count(); ++i)
             if (auto *box = qobject_cast<QBoxLayout *>(row->itemAt(i)->layout()))
                 box->setAlignment(ListExternals, Qt::AlignTop);
+    // As on the Edit As page: the list group keeps to the list's height.
+    GroupExternalList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     QWidget *frame = FrameExternalDetails;
     CheckExternalVisible = new QCheckBox(tr("Visible"), frame);
@@ -92,8 +94,12 @@ void TFormOptions::SetUpProgramsPage()
 
 void TFormOptions::ShowProgramDetails(RExternalProgram *program)
 {
+    // The browse and insert buttons stay live without a program; they do
+    // nothing then.
+    FrameExternalDetails->setEnabled(true);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             EditExternalName, CheckExternalVisible, EditExternalProgram, EditExternalArguments,
+             LabelExternalName, EditExternalName, CheckExternalVisible, LabelExternalProgram,
+             EditExternalProgram, LabelArguments, EditExternalArguments, LabelExternalWorkingDir,
              EditExternalWorkingDir, CheckExternalHexAddresses})
         w->setEnabled(program != nullptr);
     CheckExternalVisible->setChecked(program && program->visible != 0);
@@ -130,7 +136,7 @@ bool TFormOptions::BrowseFileIntoEdit(QWidget *parent, QLineEdit *edit, const QS
 
 void TFormOptions::On_MenuArguments_triggered(QAction *action)
 {
-    if (!action)
+    if (!action || !CurrentProgram)
         return;
     EditExternalArguments->insert(action->statusTip());
     EditExternalArguments->setFocus(Qt::OtherFocusReason);

@@ -372,7 +372,7 @@ void TFormOptions::SetUpScriptPages()
                     "CheckPermissionDenyExecute");
     if (auto *contents = qobject_cast<QVBoxLayout *>(ScrollAreaPermissionsContents->layout()))
         contents->insertWidget(0, GroupPermissionsGlobal);
-    GroupPermissionList->setTitle(tr("Template Permissions"));
+    GroupPermissionsFile->setTitle(tr("Template Permissions"));
     ListPermissions->setHeaderLabels(
         {tr("Template"), tr("ReadOther"), tr("WriteOther"), tr("ExecuteDLL")});
     // Long paths keep their file name in view.

@@ -85,6 +85,12 @@ void TFormOptions::RefreshToolbarTree()
         GetOptionsHost()->SetToolbarEditorList(TreeToolbars, &WorkToolbars);
 }
 
+void TFormOptions::RefreshMenuTree()
+{
+    if (TreeMenus)
+        GetOptionsHost()->SetMenuEditorList(TreeMenus, &WorkMenus);
+}
+
 void TFormOptions::on_ButtonToolbarNew_clicked()
 {
     QString name;
@@ -187,6 +193,5 @@ void TFormOptions::ResetMenusPage()
         menu->SetCustomised(0);
     }
     MenusEdited = 1;
-    if (TreeMenus)
-        GetOptionsHost()->SetMenuEditorList(TreeMenus, &WorkMenus);
+    RefreshMenuTree();
 }

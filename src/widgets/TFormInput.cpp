@@ -15,11 +15,15 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 QPointer<TFormInput> gInput;
 QPointer<TFormInputRadio> gInputRadio;
+
+// The form's width; a number with a long caption gets more.
+constexpr int kFormWidth = 338;
 
 constexpr Qt::WindowFlags kInputFlags =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -73,7 +77,7 @@ QDialogButtonBox *MakeInputButtons(QDialog *dialog, QVBoxLayout *outer, QPushBut
 TFormInput::TFormInput(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setObjectName(QStringLiteral("FormInput"));
-    resize(338, 113);
+    resize(kFormWidth, 113);
     Frame = MakeInputFrame(this, &vboxLayout);
     hboxLayout = new QHBoxLayout(Frame);
     hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
@@ -111,6 +115,22 @@ void TFormInput::Setup(const QString &title, const QString &caption, const QStri
     EditValue->setText(value);
     minimum = minimumValue;
     maximum = maximumValue;
+    // A number needs a short edit: the caption takes the room, and a long
+    // one widens the dialog so that it wraps to two lines at most.
+    int width = kFormWidth;
+    if (minimum != -1 || maximum != -1) {
+        const int edit = EditValue->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16;
+        EditValue->setMaximumWidth(edit);
+        const int text = LabelCaption->fontMetrics().horizontalAdvance(caption);
+        const QMargins outer = vboxLayout->contentsMargins();
+        const QMargins inner = hboxLayout->contentsMargins();
+        const int needed = text / 2 + 24 + edit + hboxLayout->spacing() + inner.left() +
+                           inner.right() + outer.left() + outer.right();
+        width = std::clamp(needed, kFormWidth, 2 * kFormWidth);
+    } else {
+        EditValue->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    resize(width, height());
 }
 
 QString TFormInput::GetText() const

@@ -2,6 +2,7 @@
 // adding files saves an auto-saving project, and find in files walks it;
 // closing, quitting, Save All and the start-up look after the project and
 // its workspace.
+#include "FileDialogAnswers.h"
 #include "FileTestSupport.h"
 
 #include "search/RFindHost.h"
@@ -494,4 +495,57 @@ TEST_F(ProjectsWindow, TheTitleNamesTheOpenProject)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.bin - Orvo Editor"));
     w->CloseAllFiles(false, false);
 }
+} // namespace
+
+namespace {
+
+// Open Project and Save Project As start where the modes of their dialog
+// kinds say, and remember the folder chosen.
+TEST_F(ProjectsWindow, ProjectDialogsFollowTheirFolderModes)
+{
+    for (const char *sub : {"kept", "chosen", "shared", "named", "saved"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
+    auto folder = [&](const char *sub) {
+        return QDir(dir.filePath(QString::fromLatin1(sub))).absolutePath();
+    };
+    const QString chosen = MakeFile("chosen/c.1pj", ProjectXml(false, false));
+    const QString named = MakeFile("named/n.1pj", ProjectXml(false, false));
+    orvotest::FileDialogAnswers answers;
+
+    // Mode 1: the remembered project folder, then the one just chosen.
+    config.DirectoryModes[8] = 1;
+    config.LastProjectDirectory = folder("kept") + QLatin1Char('/');
+    answers.Pick(chosen);
+    w->ActionProjectOpen->trigger();
+    ASSERT_TRUE(w->CurrentProject());
+    EXPECT_EQ(QFileInfo(w->CurrentProject()->fileName), QFileInfo(chosen));
+    EXPECT_EQ(config.LastProjectDirectory, folder("chosen") + QLatin1Char('/'));
+    answers.Cancel();
+    w->ActionProjectOpen->trigger();
+    // Mode 0: the folder all dialogs share.
+    config.DirectoryModes[8] = 0;
+    config.LastDirectory = folder("shared") + QLatin1Char('/');
+    answers.Cancel();
+    w->ActionProjectOpen->trigger();
+    ASSERT_EQ(answers.shown.size(), 3);
+    EXPECT_EQ(answers.shown[0].directory, folder("kept"));
+    EXPECT_EQ(answers.shown[1].directory, folder("chosen"));
+    EXPECT_EQ(answers.shown[2].directory, folder("shared"));
+    w->CloseProject(false);
+
+    // Mode 3 starts a named project's Save As in its own folder; the
+    // folder saved to is remembered.
+    ASSERT_EQ(w->OpenProjectOrWorkspace(named), 0);
+    config.DirectoryModes[9] = 3;
+    answers.shown.clear();
+    answers.Pick(folder("saved") + QStringLiteral("/s.1pj"));
+    w->ActionProjectSaveAs->trigger();
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_EQ(answers.shown[0].directory, folder("named"));
+    EXPECT_TRUE(QFileInfo::exists(folder("saved") + QStringLiteral("/s.1pj")));
+    EXPECT_EQ(config.LastProjectDirectory, folder("saved") + QLatin1Char('/'));
+    answers.Stop();
+    w->CloseProject(false);
+}
+
 } // namespace

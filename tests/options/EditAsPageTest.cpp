@@ -12,9 +12,14 @@
 #include "config/records/RToolBarInfo.h"
 #include "options/TFormOptionsNewFiles.h"
 #include "options/TFormOptionsWhitespace.h"
+#include "mainwindow/customize/RCustomMenuTree.h"
 #include "tools/TFormInsertSymbol.h"
 #include "widgets/RToolButton.h"
 
+#include "RecordItemNames.h"
+
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStyleOptionButton>
 #include <QScrollBar>
 #include <QTest>
@@ -416,6 +421,76 @@ TEST_F(NewFileTypes, RenamesAndRemovalsReachToolbarsAndMenus)
             EXPECT_EQ(config.CustomMenus.At<RCustomMenu>(i)->items.Count, 0);
     ASSERT_EQ(config.NewFileTypes.Count, 2);
     EXPECT_EQ(config.NewFileTypes.At<RNewFileType>(0)->name, QStringLiteral("Gamma"));
+}
+
+// A new file type put on a menu, then the Editor page reset: the type and
+// its menu row go, and the Menus page shows the menus as they now are.
+TEST_F(NewFileTypes, EditorResetDropsMenuRowsTheMenusPageShows)
+{
+    config.SetDefaultMenus(config.CustomMenus);
+    Manage([&](TFormOptionsNewFiles *t) { t->ButtonNew->click(); });
+    const QString id = QStringLiteral("New File TypeNew File1");
+    auto showPage = [](TFormOptions *d, int page) {
+        QListWidgetItem *row = d->ListGroups->item(page);
+        d->ListGroups->scrollToItem(row);
+        QTest::mouseClick(d->ListGroups->viewport(), Qt::LeftButton, {},
+                          d->ListGroups->visualItemRect(row).center());
+        ASSERT_EQ(d->StackOptions->currentIndex(), page);
+    };
+    Run(1, [&](TFormOptions *d) {
+        d->ButtonManageNewFileTypes->click();
+        showPage(d, 25);
+        auto *tree = qobject_cast<RCustomMenuTree *>(d->TreeMenus);
+        ASSERT_TRUE(tree);
+        // The command dragged from the list above the menu's first row.
+        QModelIndex command;
+        const QModelIndexList found = d->TreeMenuActions->model()->match(
+            d->TreeMenuActions->model()->index(0, 0), Qt::WhatsThisRole, id, 1,
+            Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        std::unique_ptr<QMimeData> mime(d->TreeMenuActions->model()->mimeData(found));
+        ASSERT_GT(d->WorkMenus.Count, 0);
+        RCustomMenu *menu = d->WorkMenus.At<RCustomMenu>(0);
+        ASSERT_GT(menu->items.Count, 0);
+        tree->expand(tree->Model()->index(0, 0, QModelIndex()));
+        const QRect first = tree->visualRect(tree->Model()->IndexOfItem(
+            menu->items.At<RCustomMenuItem>(0)));
+        const QPoint at(first.left() + 10, first.top() + first.height() / 4);
+        QWidget *port = tree->viewport();
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &drop);
+        RCustomMenuItem *added = menu->items.At<RCustomMenuItem>(0);
+        ASSERT_EQ(added->name, id);
+        QTest::mouseClick(port, Qt::LeftButton, {},
+                          tree->visualRect(tree->Model()->IndexOfItem(added)).center());
+        ASSERT_EQ(tree->currentIndex().data().toString(), QStringLiteral("New File1"));
+
+        showPage(d, 1);
+        boxAnswers << 0;
+        d->ButtonReset->click();
+        showPage(d, 25);
+        // Every row the tree shows is one of the menus' own items.
+        QStringList shown;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex index = tree->model()->index(r, 0, parent);
+                shown << index.data().toString();
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_FALSE(shown.contains(QStringLiteral("New File1")));
+        EXPECT_NE(menu->items.At<RCustomMenuItem>(0)->name, id);
+        EXPECT_FALSE(tree->currentIndex().isValid());
+        EXPECT_FALSE(tree->grab().isNull());
+        d->ButtonOk->click();
+    });
+    for (int i = 0; i < config.CustomMenus.Count; ++i)
+        EXPECT_FALSE(MenuItemNames(config.CustomMenus.At<RCustomMenu>(i)->items).contains(id));
 }
 
 TEST_F(NewFileTypes, FirstGrabHasTheFormSize)

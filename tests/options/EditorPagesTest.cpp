@@ -4,6 +4,7 @@
 #include "OptionsTestSupport.h"
 
 #include "base/files/RFolders.h"
+#include "config/RConfigFolders.h"
 #include "config/RFileInterface.h"
 #include "document/RSwapFile.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -11,6 +12,7 @@
 #include "widgets/RSmallWidgets.h"
 #include "widgets/TFormInput.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDialog>
@@ -364,6 +366,52 @@ TEST_F(EditorPages, FontsCancelSpacingAndOldFonts)
                              "versions of Orvo Editor. Are you sure you want to reset?"));
     EXPECT_EQ(config.FontDefaultHex, hexBefore);
     EXPECT_EQ(config.TextLineSpacing, 5);
+}
+
+// Every OK tells again whether the application font is the start-up one,
+// also when the font itself was not touched.
+TEST_F(EditorPages, OkMarksWhetherTheApplicationFontIsTheStartUpOne)
+{
+    const QFont startUp = GetStoredApplicationFont(false);
+    QFont other = startUp;
+    other.setPointSize(startUp.pointSize() + 3);
+    const struct
+    {
+        QFont font;
+        int32_t before, after;
+    } cases[] = {{startUp, 0, 1}, {other, 1, 0}};
+    // OK gives the application the font; later tests get theirs back.
+    const QFont before = QApplication::font();
+    for (const auto &c : cases) {
+        config.FontApplication = c.font;
+        config.FontApplicationIsDefault = c.before;
+        Run(7, [&](TFormOptions *d) { d->ButtonOk->click(); });
+        EXPECT_EQ(config.FontApplication, c.font);
+        EXPECT_EQ(config.FontApplicationIsDefault, c.after);
+    }
+    QApplication::setFont(before);
+}
+
+// The spacing question keeps its caption on two lines beside a short edit.
+TEST_F(EditorPages, LineSpacingQuestionIsNotCramped)
+{
+    static int lines = 0;
+    static int editWidth = 0;
+    TFormOptions::ExecSubDialogHook = [](QDialog *dialog) {
+        auto *input = qobject_cast<TFormInput *>(dialog);
+        if (!input)
+            return int(QDialog::Rejected);
+        input->show();
+        QCoreApplication::processEvents();
+        lines = input->LabelCaption->height() / input->LabelCaption->fontMetrics().lineSpacing();
+        editWidth = input->EditValue->width();
+        input->hide();
+        return int(QDialog::Rejected);
+    };
+    Run(7, [&](TFormOptions *d) { d->ButtonLineSpacingHex->click(); });
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2);
+    EXPECT_LT(editWidth, 160);
 }
 
 TEST_F(EditorPages, BackupFieldsLoadAndStore)

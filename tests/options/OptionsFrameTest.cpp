@@ -9,6 +9,7 @@
 #include "ui/RWindowPlacement.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -315,8 +316,11 @@ TEST_F(OptionsFrame, EveryPageScrollsInsideTheFrame)
             ASSERT_EQ(layout->count(), 1);
             auto *area = qobject_cast<QScrollArea *>(layout->itemAt(0)->widget());
             ASSERT_TRUE(area);
-            EXPECT_EQ(area->objectName(),
-                      QStringLiteral("ScrollArea") + page->objectName().mid(4));
+            // The Backups page's area alone has a name of its own.
+            EXPECT_EQ(area->objectName(), page->objectName() == QLatin1String("PageBackups")
+                                              ? QStringLiteral("ScrollAreaBackup")
+                                              : QStringLiteral("ScrollArea") +
+                                                    page->objectName().mid(4));
             EXPECT_EQ(area->frameShape(), QFrame::NoFrame);
             EXPECT_TRUE(area->widgetResizable());
             // The buttons stay inside the dialog, under the page.
@@ -326,6 +330,52 @@ TEST_F(OptionsFrame, EveryPageScrollsInsideTheFrame)
             // A page taller than its room scrolls.
             if (area->widget()->minimumSizeHint().height() > area->viewport()->height())
                 EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        }
+        d->ButtonCancel->click();
+    });
+}
+
+// The detail groups go by their names and titles.
+TEST_F(OptionsFrame, DetailGroupsHaveTheirNamesAndTitles)
+{
+    Run(13, [&](TFormOptions *d) {
+        const struct
+        {
+            const char *name, *title;
+        } groups[] = {{"GroupProgramOptions", "Program Options"},
+                      {"GroupCharSets", "Character Set Options"},
+                      {"GroupPermissionsFile", "Template Permissions"}};
+        for (const auto &g : groups) {
+            auto *box = d->findChild<QGroupBox *>(QLatin1String(g.name));
+            ASSERT_TRUE(box) << g.name;
+            EXPECT_EQ(box->title(), QLatin1String(g.title));
+        }
+        d->ButtonCancel->click();
+    });
+}
+
+// A list of fixed height keeps its group short: the next group follows
+// right under the list's buttons, with no empty band.
+TEST_F(OptionsFrame, FixedListsLeaveNoBandUnderThem)
+{
+    Run(5, [&](TFormOptions *d) {
+        d->resize(d->width(), 700);
+        const struct
+        {
+            int page;
+            QWidget *list, *lastButton, *next;
+        } pages[] = {{5, d->ListInterfaces, d->ButtonInterfaceMoveDown, d->GroupInterfaces},
+                     {13, d->ListExternals, d->ButtonExternalMoveDown, d->GroupProgramOptions}};
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.page);
+            d->SetPage(p.page);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(p.list->height(), 90);
+            const int below = std::max(p.list->mapTo(d, QPoint(0, p.list->height())).y(),
+                                       p.lastButton->mapTo(d, QPoint(0, p.lastButton->height())).y());
+            const int nextTop = p.next->mapTo(d, QPoint()).y();
+            EXPECT_GE(nextTop, below);
+            EXPECT_LT(nextTop - below, 50);
         }
         d->ButtonCancel->click();
     });

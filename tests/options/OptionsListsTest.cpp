@@ -112,7 +112,7 @@ TEST_F(OptionsLists, NewTakesTheFirstFreeNumberIgnoringMnemonics)
             d->ButtonExternalNew->click();
             EXPECT_EQ(d->ListExternals->currentItem()->text(), QString::fromLatin1(c.first));
             EXPECT_EQ(d->EditExternalName->text(), QString::fromLatin1(c.first));
-            EXPECT_TRUE(d->FrameExternalDetails->isEnabled());
+            EXPECT_TRUE(d->EditExternalName->isEnabled());
             d->ButtonExternalNew->click();
             EXPECT_EQ(Rows(d->ListExternals).mid(c.present.size()),
                       (QStringList{c.first, c.second}));
@@ -154,7 +154,6 @@ TEST_F(OptionsLists, DeleteAndMoveAtTheEdges)
         // Deleting the only row leaves nothing to edit.
         d->ButtonExternalDelete->click();
         EXPECT_EQ(d->ListExternals->count(), 0);
-        EXPECT_FALSE(d->FrameExternalDetails->isEnabled());
         EXPECT_FALSE(d->EditExternalName->isEnabled());
         EXPECT_TRUE(d->EditExternalName->text().isEmpty());
         EXPECT_EQ(d->CurrentProgram, nullptr);

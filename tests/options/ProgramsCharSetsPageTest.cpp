@@ -68,17 +68,34 @@ TEST_F(ProgramsPage, PlaceholdersGoInAtTheCursorAndAreStored)
     EXPECT_EQ(p->workingDir, QStringLiteral(" /tmp/x ")); // stored as typed
 }
 
+// Without a program the browse and insert buttons can be pressed and do
+// nothing; the fields and their labels are greyed.
 TEST_F(ProgramsPage, BrowseButtonsDoNothingWithoutAProgram)
 {
     RConfig::CopyExternalTools(config.ExternalTools, RList());
     fileDialogs.Always(dir.path());
     Run(13, [&](TFormOptions *d) {
         EXPECT_EQ(d->CurrentProgram, nullptr);
-        EXPECT_FALSE(d->EditExternalProgram->isEnabled());
-        d->on_ButtonBrowseExternalProgram_clicked();
-        d->on_ButtonBrowseExternalWorkingDir_clicked();
+        for (QWidget *off : std::initializer_list<QWidget *>{
+                 d->EditExternalName, d->LabelExternalProgram, d->EditExternalProgram,
+                 d->EditExternalArguments, d->LabelExternalWorkingDir, d->CheckExternalVisible})
+            EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+        for (QWidget *on : std::initializer_list<QWidget *>{d->ButtonBrowseExternalProgram,
+                                                           d->ButtonBrowseExternalWorkingDir,
+                                                           d->ButtonExternalInsert})
+            EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
+        QTest::mouseClick(d->ButtonBrowseExternalProgram, Qt::LeftButton);
+        QTest::mouseClick(d->ButtonBrowseExternalWorkingDir, Qt::LeftButton);
+        d->ActionArgumentFileName->trigger();
         EXPECT_TRUE(d->EditExternalProgram->text().isEmpty());
         EXPECT_TRUE(d->EditExternalWorkingDir->text().isEmpty());
+        EXPECT_TRUE(d->EditExternalArguments->text().isEmpty());
+        // A new program takes what the buttons give.
+        d->ButtonExternalNew->click();
+        EXPECT_TRUE(d->EditExternalProgram->isEnabled());
+        EXPECT_TRUE(d->LabelExternalProgram->isEnabled());
+        d->ActionArgumentFileName->trigger();
+        EXPECT_EQ(d->EditExternalArguments->text(), QStringLiteral("%f"));
     });
     EXPECT_TRUE(fileDialogs.shown.isEmpty());
 }

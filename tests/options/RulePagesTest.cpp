@@ -334,6 +334,36 @@ TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
     EXPECT_EQ(config.LastSyntaxDirectory, QFileInfo(a).absolutePath());
 }
 
+// A syntax file named through the syntax folder follows a new folder set on
+// the Directories page: OK alone makes the syntax load again, and the open
+// page that uses it takes it up.
+TEST_F(RulePages, ANewSyntaxFolderReloadsTheSyntaxesInUse)
+{
+    WriteFile(QStringLiteral("one/mine.syntaxorvo"), "#section highlights\n");
+    WriteFile(QStringLiteral("two/mine.syntaxorvo"), "#section highlights\n");
+    config.SyntaxDirectory = dir.filePath(QStringLiteral("one")) + QLatin1Char('/');
+    auto *syntax = new RSyntax;
+    syntax->MenuText = QStringLiteral("Mine");
+    const int32_t id = config.MakeSyntaxId();
+    syntax->Id = id;
+    syntax->SyntaxFile = QStringLiteral("($SYNTAX_DIR)/mine.syntaxorvo");
+    config.Syntaxes.Append(syntax);
+    TFormEdit *page = Open(WriteFile(QStringLiteral("f.txt"), "text"));
+    ASSERT_TRUE(page);
+    page->syntaxId = id;
+    syntax->NeedsLoad = 0;
+    Run(10, [&](TFormOptions *d) {
+        Type(d->EditSyntaxDir, dir.filePath(QStringLiteral("two")) + QLatin1Char('/'));
+        d->ButtonOk->click();
+    });
+    EXPECT_EQ(config.GetSyntaxDirectory(true), dir.filePath(QStringLiteral("two")) + QLatin1Char('/'));
+    // The stored list may be a fresh copy: the row is found by its id.
+    RSyntax *now = config.FindSyntax(id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->NeedsLoad, 1);
+    EXPECT_EQ(page->syntax, now);
+}
+
 TEST_F(RulePages, TheEditAsBoxListsTheWorkingEditAsRecords)
 {
     AddSyntaxRow(config.Syntaxes, QStringLiteral("C"), QStringLiteral("c.syntaxorvo"));
