@@ -21,6 +21,19 @@ int E2eProgramSlowdown();
 
 namespace {
 
+// The part of a program's error output where a sanitizer of this build
+// reported a fault, or nothing.
+QByteArray SanitizerReport(const QByteArray &err)
+{
+    for (const char *mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                             "WARNING: ThreadSanitizer"}) {
+        const int at = int(err.indexOf(mark));
+        if (at >= 0)
+            return err.mid(qMax(0, at - 300), 6000);
+    }
+    return {};
+}
+
 // Bare openbox as a desktop would run it: focus on click and for new
 // windows, the frame's drags, the buttons and Alt+F4, and no other key
 // bindings that could take keys the program is tested with.
@@ -186,6 +199,14 @@ E2eSession::~E2eSession()
         stopProcess(c.get());
     stopProcess(m_wm.get());
     stopProcess(m_xvfb.get());
+    // A report the program wrote fails the case though no step it checked
+    // went wrong: a fault on a side path, or at exit.
+    if (m_root) {
+        const QByteArray report =
+            SanitizerReport(readFile(m_root->path() + QStringLiteral("/program.err")));
+        if (!report.isEmpty())
+            ADD_FAILURE() << "the program's sanitizer reported:\n" << report.toStdString();
+    }
     if (m_root && ::testing::Test::HasFailure()) {
         // Out of the test process's temporary folder, which goes with it.
         QString kept = m_root->path();
@@ -1149,5 +1170,9 @@ E2eBatchResult E2eSession::runBatch(const QStringList &args, int timeoutMs) cons
     r.out += p.readAllStandardOutput();
     r.err += p.readAllStandardError();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    const QByteArray report = SanitizerReport(r.err);
+    if (!report.isEmpty())
+        ADD_FAILURE() << "orvoeditor " << args.join(QLatin1Char(' ')).toStdString()
+                      << ": its sanitizer reported:\n" << report.toStdString();
     return r;
 }

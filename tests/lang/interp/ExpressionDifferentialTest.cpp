@@ -621,7 +621,15 @@ void RunBatches(std::vector<DiffBatch> &made, uint64_t seed, const char *stem)
         ASSERT_EQ(result, 0) << "seed " << seed << " batch " << number << ": "
                              << sink.Text.right(400).toStdString();
 
-        ASSERT_TRUE(b.Build->waitForFinished(300000));
+        // A slow run of the language can let the build's end be seen while
+        // it ran: the process has finished already and there is nothing to
+        // wait for.
+        if (b.Build->state() != QProcess::NotRunning)
+            ASSERT_TRUE(b.Build->waitForFinished(300000))
+                << "batch " << number << ": " << b.Build->errorString().toStdString();
+        ASSERT_NE(b.Build->error(), QProcess::FailedToStart) << compiler.toStdString();
+        ASSERT_EQ(b.Build->exitStatus(), QProcess::NormalExit)
+            << b.Build->readAllStandardError().toStdString();
         ASSERT_EQ(b.Build->exitCode(), 0) << b.Build->readAllStandardError().toStdString();
         QProcess run;
         run.start(b.Program, {});

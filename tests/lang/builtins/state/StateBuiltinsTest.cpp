@@ -56,7 +56,10 @@ struct FakePages : RStateAccess
 
 void UseFakePages(RCompile &compile)
 {
-    compile.Files = new RList;
+    // The compile has listed the (absent) open pages already.
+    if (!compile.Files)
+        compile.Files = new RList;
+    compile.Files->Clear();
     compile.Files->Append(FakePages::Token(0));
     compile.Files->Append(FakePages::Token(1));
 }
