@@ -179,7 +179,7 @@ TEST_F(OptionsTransfer, SettingsDialogsStartAtTheFileChosenLast)
     ASSERT_EQ(fileDialogs.shown.size(), 2);
     for (const orvotest::ShownFileDialog &shown : fileDialogs.shown) {
         EXPECT_EQ(shown.directory, dir.filePath(QStringLiteral("out")));
-        EXPECT_EQ(shown.preselected, QStringList{QStringLiteral("mine.cfg")});
+        EXPECT_EQ(shown.preselected, QStringList{chosen});
     }
 
     config.LastSettingsFile = dir.filePath(QStringLiteral("out/"));
@@ -187,7 +187,8 @@ TEST_F(OptionsTransfer, SettingsDialogsStartAtTheFileChosenLast)
     Run(0, [](TFormOptions *d) { d->ButtonExport->click(); });
     ASSERT_EQ(fileDialogs.shown.size(), 1);
     EXPECT_EQ(fileDialogs.shown[0].directory, dir.filePath(QStringLiteral("out")));
-    EXPECT_EQ(fileDialogs.shown[0].preselected, QStringList{QStringLiteral("OrvoEditor.cfg")});
+    EXPECT_EQ(fileDialogs.shown[0].preselected,
+              QStringList{dir.filePath(QStringLiteral("out/OrvoEditor.cfg"))});
 }
 
 TEST_F(OptionsTransfer, HighlightFromFindTextIsAddedOnTheHighlightsPage)

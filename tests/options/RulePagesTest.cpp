@@ -14,6 +14,7 @@
 #include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
+#include "widgets/RStatusLabel.h"
 
 #include <QDir>
 #include <QFile>
