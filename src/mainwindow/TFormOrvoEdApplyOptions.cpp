@@ -42,14 +42,6 @@ void TFormOrvoEd::ApplyCustomShortcuts()
             if (action->objectName() == entry->command)
                 ApplyShortcuts(entry, action);
     }
-    // A key fires only through a visible widget that holds the action: a
-    // command found only in a context menu (Close All Except This) gets
-    // the window as its holder. Grid-bound keys keep their grid.
-    const QList<QAction *> held = this->actions();
-    for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!action->shortcuts().isEmpty() && !held.contains(action) &&
-            action->shortcutContext() != Qt::WidgetShortcut)
-            addAction(action);
     UpdateActionToolTips(this);
 }
 
