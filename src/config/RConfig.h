@@ -326,8 +326,8 @@ public:
     int32_t RepositoryCheckUpdates = 1;
     int32_t RepositoryCheckDays = 3;
     int32_t RepositoryAskToInstall = 1;
-    int32_t RepositoryTermsUseAccepted = 0;
-    int32_t RepositoryTermsUploadAccepted = 0;
+    int32_t RepositoryTermsUseAgreed = 0;
+    int32_t RepositoryTermsUploadAgreed = 0;
     QStringList RepositoryIgnoredFiles;       // repository files not to offer again
     QStringList RepositoryMergeConflictFiles; // installed files left with conflict markers
     QString RepositoryAuthor;                 // author of history lines
@@ -397,7 +397,7 @@ public:
     QString LastSyntaxDirectory;       // the options' Select Syntax dialog
     QString LastProjectFilesDirectory; // adding files and folders to projects
     QString LastWorkspaceDirectory;
-    QString LastSettingsDirectory;
+    QString LastSettingsFile;
     int32_t DirectoryModes[10] = {0, 2, 0, 2, 1, 3, 1, 3, 1, 3};
     QString IncludeDirectories;
 
@@ -406,7 +406,7 @@ public:
     int32_t NextCharSetId = 1000;
     int32_t NextSyntaxId = 1000;
     int32_t CharSetsRecent = 1;
-    int32_t SyntaxHighlightEnabled = 1;
+    int32_t SyntaxHighlightingEnabled = 1;
     int32_t HistorySize = 16;
 
     // ---- Most-recently-used lists

@@ -172,7 +172,7 @@ void SerializeStartupAndFileSettings(RConfig &c, RSettingsIO &s)
     s.Field(c.LastProjectDirectory, kV13005);
     s.Field(c.LastProjectFilesDirectory, kV13007);
     s.Field(c.LastWorkspaceDirectory, kV13016);
-    s.Field(c.LastSettingsDirectory, kV13018);
+    s.Field(c.LastSettingsFile, kV13018);
     s.DirectoryModes(c.DirectoryModes, kV58);
     s.Field(c.LastSyntaxDirectory, kV15020);
     s.Field(c.TemplateResultsShown);
@@ -182,7 +182,7 @@ void SerializeStartupAndFileSettings(RConfig &c, RSettingsIO &s)
     s.Field(c.NextCharSetId, kV9008);
     s.Field(c.CharSetsRecent, kV9008);
     s.Field(c.NextSyntaxId, kV15021);
-    s.Field(c.SyntaxHighlightEnabled, kV15030);
+    s.Field(c.SyntaxHighlightingEnabled, kV15030);
     s.Field(c.OpenDuplicate, kV13001);
     s.Field(c.CreateMissingFile, kV13001);
     s.Field(c.TabGroupMain, kV13001);
@@ -224,8 +224,8 @@ void SerializeHistoryAndRepositorySettings(RConfig &c, RSettingsIO &s)
     s.Field(c.RepositoryCheckUpdates, kV66);
     s.Field(c.RepositoryCheckDays, kV66);
     s.Field(c.RepositoryAskToInstall, kV66);
-    s.Field(c.RepositoryTermsUseAccepted, kV66);
-    s.Field(c.RepositoryTermsUploadAccepted, kV66);
+    s.Field(c.RepositoryTermsUseAgreed, kV66);
+    s.Field(c.RepositoryTermsUploadAgreed, kV66);
     s.Field(c.RepositoryIgnoredFiles, kV65);
     s.Field(c.RepositoryMergeConflictFiles, kV65);
     s.Field(c.RepositoryAuthor, kV65);

@@ -68,8 +68,12 @@ bool DescribePage(QWidget *widget, RLayoutFile &file, const RRecoveryManager *re
             file.templateName = page->templateName;
         if (page->runOnFileChosen)
             file.target = page->runOnFileName;
-        if (page->syntaxChosenExplicitly)
-            file.syntax = page->syntax ? page->syntax->MenuText : QStringLiteral("Plain");
+        if (page->syntaxChosenExplicitly) {
+            // By id: with highlighting off the chosen row is kept but not in use.
+            const RSyntax *chosen =
+                page->syntaxId > 0 && gConfig ? gConfig->FindSyntax(page->syntaxId) : nullptr;
+            file.syntax = chosen ? chosen->MenuText : QStringLiteral("Plain");
+        }
         file.highlights = page->GetHighlightIdsText();
         return true;
     }

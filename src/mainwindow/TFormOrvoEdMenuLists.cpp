@@ -624,7 +624,7 @@ void TFormOrvoEd::UpdateSyntaxMenu(bool rebuild)
     SetActionChecked(ActionViewAutoIndent, text && fi->autoIndent);
     SetActionChecked(ActionViewMatchBraces, text && fi->matchBraces);
 
-    const bool highlighting = gConfig && gConfig->SyntaxHighlightEnabled;
+    const bool highlighting = gConfig && gConfig->SyntaxHighlightingEnabled;
     // Enabled syntaxes and the Syntax templates, in settings order: the
     // entries of the two submenus stand for them one by one.
     std::vector<const RSyntax *> syntaxes;

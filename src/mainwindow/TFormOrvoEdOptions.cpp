@@ -39,9 +39,26 @@ public:
     void RefreshSyntax() override
     {
         for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i)
-            if (auto *page = gEditorList->At<TFormEdit>(i))
+            if (auto *page = gEditorList->At<TFormEdit>(i)) {
                 page->RefreshSyntaxObject();
+                RedetectSyntax(page);
+            }
         m_window->InvalidateSyntaxHighlighters();
+        m_window->UpdateStatusSyntax();
+    }
+    // A page opened while highlighting was off, or before its row existed,
+    // looks for its syntax as opening does; a choice of the user stays.
+    static void RedetectSyntax(TFormEdit *page)
+    {
+        if (page->syntaxChosenExplicitly || page->syntaxId > 0 || !gConfig ||
+            !gConfig->SyntaxHighlightingEnabled)
+            return;
+        int syntax =
+            TFormOrvoEd::DetectSyntax(page->GetFile(), page->GetCharSetIndex(), page->endian);
+        if (syntax == -1 && page->interfaceId == 11)
+            syntax = 5;
+        if (syntax > 0)
+            page->SetSyntax(syntax, false);
     }
     void RefreshOpenPages() override { m_window->RefreshPagesAfterOptions(); }
     void ShowHotkeyList(const RList &hotkeys) override { m_window->ShowShortcutListFor(hotkeys); }
@@ -168,6 +185,9 @@ bool TFormOrvoEd::RunOptionsDialog(int page, const QString &item, const QString 
     } else {
         result = dialog->exec();
     }
+    // A cancelled dialog puts back the theme it was loaded with.
+    if (result != QDialog::Accepted && dialog->ThemeChanged)
+        dialog->RestoreTheme();
     outcome.fileToOpen = dialog->PendingOpenFile;
     outcome.showRepository = dialog->RepositoryRequest;
     outcome.repositoryEntry = dialog->RepositoryEntryId;

@@ -271,7 +271,7 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
             DetectFileKind(document, &endian, &charSet);
     }
     // The syntax, which may name the interface to edit in.
-    const bool highlighting = gConfig && gConfig->SyntaxHighlightEnabled;
+    const bool highlighting = gConfig && gConfig->SyntaxHighlightingEnabled;
     if (highlighting) {
         if (!syntaxRemembered)
             syntax = DetectSyntax(document, charSet, endian);

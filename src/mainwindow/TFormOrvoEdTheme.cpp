@@ -93,7 +93,21 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
 {
     const RTheme &theme = RTheme::Current();
     QApplication::setPalette(theme.GetApplicationPalette());
-    menuBar()->setPalette(theme.GetApplicationPalette());
+    // The menu bar's own colours, where set, unless it is drawn natively.
+    QPalette barPal = theme.GetApplicationPalette();
+    if (!(theme.flags & RTheme::FlagNativeMenuBar)) {
+        const struct
+        {
+            QPalette::ColorRole role;
+            int slot;
+        } barColours[] = {{QPalette::WindowText, 2},      {QPalette::ButtonText, 2},
+                          {QPalette::Window, 3},          {QPalette::Button, 3},
+                          {QPalette::HighlightedText, 93}, {QPalette::Highlight, 94}};
+        for (const auto &c : barColours)
+            if (theme.GetColorValue(c.slot) != -1)
+                barPal.setColor(QPalette::All, c.role, theme.GetColor(c.slot));
+    }
+    menuBar()->setPalette(barPal);
     // The window and the frames of floating windows.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, theme.GetColor(0));

@@ -397,19 +397,18 @@ int TFormOptionsImportList::ImportListFile(TFormOptions *options, int page, cons
         folder = page == R_LIST_FILE_SCRIPTS ? gConfig->GetScriptDirectory(true)
                                              : gConfig->GetTemplateDirectory(true);
     dialog->DefaultDirectory = folder;
-    if (dialog->LoadListFile(page, options->GetWorkList(kind), path) != 0) {
-        options->ShowListItem(kind, options->GetCurrentRow(kind));
-        return 0;
+    int imported = 0;
+    if (dialog->LoadListFile(page, options->GetWorkList(kind), path) == 0) {
+        TFormOptions::ExecSubDialog(dialog);
+        imported = dialog->Step == 1;
+        if (imported) {
+            options->MarkListChanged(kind);
+            options->RefreshActionTrees();
+        }
     }
-    TFormOptions::ExecSubDialog(dialog);
-    const int row = options->GetCurrentRow(kind);
-    const int imported = dialog->Step == 1;
-    if (imported) {
-        options->MarkListChanged(kind);
-        options->FillList(kind);
-        options->RefreshActionTrees();
-    }
-    options->ShowListItem(kind, row);
+    // Imported rows may land anywhere in the list: it starts again at the top.
+    options->FillList(kind);
+    options->ShowListItem(kind, 0);
     return imported;
 }
 

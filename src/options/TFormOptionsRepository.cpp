@@ -94,13 +94,13 @@ void TFormOptions::LoadRulePages()
 {
     const RConfig &c = *gConfig;
     // Syntax: the rows themselves came with the other working lists.
-    CheckSyntaxDisable->setChecked(c.SyntaxHighlightEnabled == 0);
+    CheckSyntaxDisable->setChecked(c.SyntaxHighlightingEnabled == 0);
     UpdateSyntaxEnabled();
     // Repository.
     CheckRepositoryUpdates->setChecked(c.RepositoryCheckUpdates != 0);
     CheckRepositoryAskToInstall->setChecked(c.RepositoryAskToInstall != 0);
-    CheckRepositoryTermsUse->setChecked(c.RepositoryTermsUseAccepted != 0);
-    CheckRepositoryTermsUpload->setChecked(c.RepositoryTermsUploadAccepted != 0);
+    CheckRepositoryTermsUse->setChecked(c.RepositoryTermsUseAgreed != 0);
+    CheckRepositoryTermsUpload->setChecked(c.RepositoryTermsUploadAgreed != 0);
     EditRepositoryDays->setEnabled(c.RepositoryCheckUpdates != 0);
     EditRepositoryDays->setText(QString::number(c.RepositoryCheckDays));
 }
@@ -129,14 +129,14 @@ void TFormOptions::ApplyRulePages()
 {
     RConfig &c = *gConfig;
     const int32_t enabled = CheckSyntaxDisable->isChecked() ? 0 : 1;
-    if (c.SyntaxHighlightEnabled != enabled) {
-        c.SyntaxHighlightEnabled = enabled;
+    if (c.SyntaxHighlightingEnabled != enabled) {
+        c.SyntaxHighlightingEnabled = enabled;
         // The open pages take their syntax again, as after a row change.
         MarkListChanged(6);
     }
     c.RepositoryAskToInstall = CheckRepositoryAskToInstall->isChecked() ? 1 : 0;
-    c.RepositoryTermsUseAccepted = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
-    c.RepositoryTermsUploadAccepted = CheckRepositoryTermsUpload->isChecked() ? 1 : 0;
+    c.RepositoryTermsUseAgreed = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
+    c.RepositoryTermsUploadAgreed = CheckRepositoryTermsUpload->isChecked() ? 1 : 0;
     c.RepositoryCheckUpdates = CheckRepositoryUpdates->isChecked() ? 1 : 0;
     int64_t days = 0;
     if (RepositoryDaysValue(EditRepositoryDays, &days))

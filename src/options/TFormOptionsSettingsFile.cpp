@@ -27,9 +27,13 @@ const char *const kSettingsFilter = "Orvo Editor Configuration File (*.cfg);;All
 
 QString SettingsStart()
 {
-    const QString folder = gConfig->LastSettingsDirectory;
-    return folder.isEmpty() ? TFormOptions::GetDefaultSettingsFile()
-                            : folder + QStringLiteral("OrvoEditor.cfg");
+    const QString last = gConfig->LastSettingsFile;
+    if (last.isEmpty())
+        return TFormOptions::GetDefaultSettingsFile();
+    // Settings of earlier versions kept only the folder, with its separator.
+    if (last.endsWith(QLatin1Char('/')))
+        return last + QStringLiteral("OrvoEditor.cfg");
+    return last;
 }
 
 struct RPageFileDialog
@@ -180,9 +184,7 @@ void TFormOptions::ExportAllSettings()
                                                            SettingsStart(), tr(kSettingsFilter));
     if (file.isEmpty())
         return;
-    QString folder = QFileInfo(file).absolutePath();
-    SetTrailingSeparator(folder, true);
-    gConfig->LastSettingsDirectory = folder;
+    gConfig->LastSettingsFile = QFileInfo(file).absoluteFilePath();
     GetOptionsHost()->CaptureLayout();
     // The record as stored, not the edits pending here.
     const QString saved = gConfig->ConfigFileName;

@@ -144,7 +144,7 @@ QStringList TFormEdit::FileBarSyntaxEntries(TFormEdit *page, QString *current)
 {
     QStringList entries;
     RConfig *cfg = PopupSettings();
-    if (cfg->SyntaxHighlightEnabled) {
+    if (cfg->SyntaxHighlightingEnabled) {
         entries << QStringLiteral("{Syntax (Tree-sitter)");
         for (int i = 0; i < cfg->Syntaxes.Count; ++i)
             if (auto *s = cfg->Syntaxes.At<RSyntax>(i); s && s->Visible != 0)

@@ -261,10 +261,10 @@ void TFormEdit::on_ActionRepositorySubmit_triggered()
     if (!repository->RunSubmitDialog(kind, this))
         return;
     // Uploading needs the terms accepted once.
-    if (gConfig && !gConfig->RepositoryTermsUploadAccepted) {
+    if (gConfig && !gConfig->RepositoryTermsUploadAgreed) {
         if (!repository->AskRepositoryTerms(1))
             return;
-        gConfig->RepositoryTermsUploadAccepted = 1;
+        gConfig->RepositoryTermsUploadAgreed = 1;
     }
     repository->Submit(kind, this);
 }

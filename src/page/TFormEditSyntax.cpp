@@ -128,6 +128,15 @@ QString StripMarks(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
+// With highlighting switched off a page keeps its syntax id, so that
+// switching it on again brings the same syntax back.
+RSyntax *LiveSyntax(int id)
+{
+    if (id <= 0 || !gConfig || !gConfig->SyntaxHighlightingEnabled)
+        return nullptr;
+    return gConfig->FindSyntax(id);
+}
+
 } // namespace
 
 // ---- binding
@@ -146,7 +155,7 @@ bool TFormEdit::SetSyntax(int id, bool explicitChoice)
     {
         std::unique_lock<std::shared_mutex> lock(*locks[0]);
         syntaxId = id;
-        syntax = id > 0 && gConfig ? gConfig->FindSyntax(id) : nullptr;
+        syntax = LiveSyntax(id);
     }
     UpdateSyntaxHighlighter(true);
     On_InvalidateAll(0);
@@ -155,11 +164,16 @@ bool TFormEdit::SetSyntax(int id, bool explicitChoice)
 
 void TFormEdit::RefreshSyntaxObject()
 {
+    RSyntax *found = LiveSyntax(syntaxId);
+    const bool changed = (found != nullptr) != (syntax != nullptr);
     {
         std::unique_lock<std::shared_mutex> lock(*locks[0]);
-        syntax = syntaxId > 0 && gConfig ? gConfig->FindSyntax(syntaxId) : nullptr;
+        syntax = found;
     }
-    UpdateSyntaxHighlighter(false);
+    // Switched on or off: the colours come from a fresh parse or go.
+    UpdateSyntaxHighlighter(changed);
+    if (changed)
+        On_InvalidateAll(0);
 }
 
 // Fold ranges need a syntax whose file has a fold section, in a text page.
@@ -571,8 +585,8 @@ void TFormEdit::GotoDefinition(int kind)
 
 void TFormEdit::GetSyntaxName(QString *name, bool keepMarks)
 {
-    if (syntaxId > 0) {
-        *name = syntax ? syntax->MenuText : QString();
+    if (syntaxId > 0 && syntax) {
+        *name = syntax->MenuText;
         if (!keepMarks)
             *name = StripMarks(*name);
     } else {

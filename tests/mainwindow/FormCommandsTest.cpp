@@ -123,7 +123,7 @@ TEST_F(FormCommands, KeepFileTimeKeepsTheTimeOfASavedFile)
 TEST_F(FormCommands, SyntaxNoneDropsThePagesSyntax)
 {
     config.SetDefaultSyntaxes(config.Syntaxes);
-    config.SyntaxHighlightEnabled = 1;
+    config.SyntaxHighlightingEnabled = 1;
     TFormEdit *page = Open(MakeFile(QStringLiteral("s.c"), "int main() { return 0; }\n"));
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->HasSyntax());

@@ -609,7 +609,7 @@ TEST_F(MenuLists, SyntaxTemplateOfATextPageShowsAsCurrentSyntax)
 
     // Highlighting off: the lists empty and the none entry of the full list
     // stays hidden.
-    config.SyntaxHighlightEnabled = 0;
+    config.SyntaxHighlightingEnabled = 0;
     w->UpdateMenus(true);
     DropDeleted();
     EXPECT_TRUE(RunEntries(w->MenuViewSyntaxAll, 1).isEmpty());

@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, TitleBarTabsStartPageFillsTheAreaUntilADocumentIsChosen)
 TEST_F(MainWindowTest, ASyntaxChosenFromTheStatusBarIsRememberedForTheFile)
 {
     config.SetDefaultSyntaxes(config.Syntaxes);
-    config.SyntaxHighlightEnabled = 1;
+    config.SyntaxHighlightingEnabled = 1;
     config.RememberLastSyntax = 1;
     config.RememberInterface = 0;
     const QString path = MakeFile(QStringLiteral("notes.txt"), "int a;\n");

@@ -178,6 +178,31 @@ TEST_F(ImportList, NameMatchingDuplicatesAndRecordsWaitForOk)
     }
 }
 
+// After an import, read or not, the page shows its list from the top.
+TEST_F(ImportList, ThePageShowsTheFirstRowAfterAnImport)
+{
+    RConfig::CopyTemplates(config.Templates, RList());
+    AddTemplate("a");
+    AddTemplate("b");
+    AddTemplate("c");
+    PutTemplateList("one.1tl", {{"Z", "/nowhere/Z.bt", QByteArray()}});
+    Run(18, [&](TFormOptions *d) {
+        for (const char *list : {"missing.1tl", "one.1tl"}) {
+            SCOPED_TRACE(list);
+            d->ListTemplates->setCurrentRow(2);
+            ASSERT_EQ(d->EditTemplateName->text(), QStringLiteral("c"));
+            Import(d, 18, QString::fromLatin1(list),
+                   [&](TFormOptionsImportList *dialog) {
+                       Press(dialog->ButtonImport);
+                       Press(dialog->ButtonImport);
+                   });
+            EXPECT_EQ(d->ListTemplates->currentRow(), 0);
+            EXPECT_EQ(d->EditTemplateName->text(), QStringLiteral("a"));
+        }
+        EXPECT_EQ(d->ListTemplates->count(), 4);
+    });
+}
+
 TEST_F(ImportList, FilesGoOnlyIntoTheChosenFolderUnderTheirBareName)
 {
     const QString tpl = Path("tpl/"), chosen = Path("chosen/");

@@ -6,6 +6,8 @@
 #include "config/records/RHighlight.h"
 #include "mainwindow/RMainWindowServices.h"
 
+#include <QFileInfo>
+
 namespace {
 
 using optest::OptionsTest;
@@ -153,12 +155,40 @@ TEST_F(OptionsTransfer, ExportAllSettingsWritesTheStoredRecordElsewhere)
     ASSERT_EQ(fileDialogs.shown.size(), 1);
     EXPECT_EQ(fileDialogs.shown[0].kind, orvotest::ShownFileDialog::Save);
     EXPECT_EQ(config.ConfigFileName, live);
-    EXPECT_EQ(config.LastSettingsDirectory, dir.filePath(QStringLiteral("out/")));
+    EXPECT_EQ(config.LastSettingsFile, target);
     EXPECT_EQ(config.HistorySize, 20);
     const QByteArray written = FileBytes(target);
     ASSERT_FALSE(written.isEmpty());
-    config.LastSettingsDirectory = dir.filePath(QStringLiteral("out/"));
     EXPECT_EQ(written, StoredConfig());
+}
+
+// The next Export and Import All Settings start at the file chosen last;
+// a folder kept by older settings still starts there.
+TEST_F(OptionsTransfer, SettingsDialogsStartAtTheFileChosenLast)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const QString chosen = dir.filePath(QStringLiteral("out/mine.cfg"));
+    AnswerFileDialogs(chosen);
+    Run(0, [](TFormOptions *d) { d->ButtonExport->click(); });
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    AnswerFileDialogs(QString());
+    Run(0, [](TFormOptions *d) {
+        d->ButtonExport->click();
+        d->ButtonImport->click();
+    });
+    ASSERT_EQ(fileDialogs.shown.size(), 2);
+    for (const orvotest::ShownFileDialog &shown : fileDialogs.shown) {
+        EXPECT_EQ(shown.directory, dir.filePath(QStringLiteral("out")));
+        EXPECT_EQ(shown.preselected, QStringList{chosen});
+    }
+
+    config.LastSettingsFile = dir.filePath(QStringLiteral("out/"));
+    AnswerFileDialogs(QString());
+    Run(0, [](TFormOptions *d) { d->ButtonExport->click(); });
+    ASSERT_EQ(fileDialogs.shown.size(), 1);
+    EXPECT_EQ(fileDialogs.shown[0].directory, dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(fileDialogs.shown[0].preselected,
+              QStringList{dir.filePath(QStringLiteral("out/OrvoEditor.cfg"))});
 }
 
 TEST_F(OptionsTransfer, HighlightFromFindTextIsAddedOnTheHighlightsPage)

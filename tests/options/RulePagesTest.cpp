@@ -14,6 +14,7 @@
 #include "repository/ui/TFormRepository.h"
 #include "syntax/RTheme.h"
 #include "widgets/RColorPicker.h"
+#include "widgets/RStatusLabel.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +259,7 @@ TEST_F(RulePages, DefaultColourEditGoesToItsThemeRow)
 TEST_F(RulePages, DisablingAllSyntaxesDisablesTheListButNotItself)
 {
     AddSyntaxRow(config.Syntaxes, QStringLiteral("C"), QStringLiteral("c.syntaxorvo"));
-    config.SyntaxHighlightEnabled = 1;
+    config.SyntaxHighlightingEnabled = 1;
     Run(15, [](TFormOptions *d) {
         const QList<QWidget *> parts = {d->ListSyntax,           d->ButtonSyntaxNew,
                                         d->ButtonSyntaxDelete,   d->ButtonSyntaxMoveUp,
@@ -275,7 +276,7 @@ TEST_F(RulePages, DisablingAllSyntaxesDisablesTheListButNotItself)
         Tick(d->CheckSyntaxDisable);
         d->ButtonOk->click();
     });
-    EXPECT_EQ(config.SyntaxHighlightEnabled, 0);
+    EXPECT_EQ(config.SyntaxHighlightingEnabled, 0);
     // Loaded back as it was stored; the page's reset turns it on again.
     Run(15, [](TFormOptions *d) {
         EXPECT_TRUE(d->CheckSyntaxDisable->isChecked());
@@ -285,7 +286,42 @@ TEST_F(RulePages, DisablingAllSyntaxesDisablesTheListButNotItself)
         EXPECT_TRUE(d->ListSyntax->isEnabled());
         d->ButtonOk->click();
     });
-    EXPECT_EQ(config.SyntaxHighlightEnabled, 1);
+    EXPECT_EQ(config.SyntaxHighlightingEnabled, 1);
+}
+
+// The switch reaches pages already open, both ways: an open C page goes
+// plain and comes back, and a page opened while it was off takes its syntax.
+TEST_F(RulePages, DisablingAllSyntaxesReachesOpenPages)
+{
+    config.SetDefaultSyntaxes(config.Syntaxes);
+    config.SyntaxHighlightingEnabled = 1;
+    TFormEdit *early = Open(MakeFile(QStringLiteral("early.c"), "int main() { return 0; }\n"));
+    ASSERT_TRUE(early);
+    ASSERT_TRUE(early->HasSyntax());
+    const int cId = early->syntaxId;
+    auto statusSyntax = [&] { return w->StatusField(6)->text(); };
+    ASSERT_EQ(statusSyntax(), QStringLiteral("C/C++"));
+    auto setDisabled = [&](bool off) {
+        Run(15, [off](TFormOptions *d) {
+            if (d->CheckSyntaxDisable->isChecked() != off)
+                Tick(d->CheckSyntaxDisable);
+            d->ButtonOk->click();
+        });
+    };
+
+    setDisabled(true);
+    EXPECT_FALSE(early->HasSyntax());
+    EXPECT_EQ(statusSyntax(), QStringLiteral("Plain"));
+    TFormEdit *late = Open(MakeFile(QStringLiteral("late.c"), "int f(void);\n"));
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->HasSyntax());
+
+    setDisabled(false);
+    EXPECT_TRUE(early->HasSyntax());
+    EXPECT_EQ(early->syntaxId, cId);
+    EXPECT_TRUE(late->HasSyntax()) << "opened while off";
+    EXPECT_EQ(late->syntaxId, cId);
+    EXPECT_EQ(statusSyntax(), QStringLiteral("C/C++"));
 }
 
 TEST_F(RulePages, AddedSyntaxFilesBringTheirHeaderAndBlockOkOnOneName)
@@ -520,8 +556,8 @@ TEST_F(RulePages, RepositoryDaysAreCheckedEvenWithUpdatesOff)
 TEST_F(RulePages, AgreeingToTheTermsTicksTheBoxAndStoresOnlyOnOk)
 {
     RecordingRepositoryAccess *access = &repository;
-    config.RepositoryTermsUseAccepted = 0;
-    config.RepositoryTermsUploadAccepted = 0;
+    config.RepositoryTermsUseAgreed = 0;
+    config.RepositoryTermsUploadAgreed = 0;
     Run(19, [&](TFormOptions *d) {
         access->termsAgreed = false;
         emit d->LabelRepositoryTermsUse->linkActivated(QStringLiteral("terms"));
@@ -529,14 +565,14 @@ TEST_F(RulePages, AgreeingToTheTermsTicksTheBoxAndStoresOnlyOnOk)
         access->termsAgreed = true;
         emit d->LabelRepositoryTermsUse->linkActivated(QStringLiteral("terms"));
         EXPECT_TRUE(d->CheckRepositoryTermsUse->isChecked());
-        EXPECT_EQ(config.RepositoryTermsUseAccepted, 0);
+        EXPECT_EQ(config.RepositoryTermsUseAgreed, 0);
         // Declining never unticks.
         access->termsAgreed = false;
         emit d->LabelRepositoryTermsUse->linkActivated(QStringLiteral("terms"));
         EXPECT_TRUE(d->CheckRepositoryTermsUse->isChecked());
         d->ButtonCancel->click();
     });
-    EXPECT_EQ(config.RepositoryTermsUseAccepted, 0);
+    EXPECT_EQ(config.RepositoryTermsUseAgreed, 0);
     EXPECT_EQ(access->calls, QStringList(3, QStringLiteral("AskRepositoryTerms 0")));
     access->calls.clear();
     access->termsAgreed = true;
@@ -548,8 +584,8 @@ TEST_F(RulePages, AgreeingToTheTermsTicksTheBoxAndStoresOnlyOnOk)
         d->ButtonOk->click();
     });
     EXPECT_EQ(access->calls, QStringList{QStringLiteral("AskRepositoryTerms 1")});
-    EXPECT_EQ(config.RepositoryTermsUploadAccepted, 1);
-    EXPECT_EQ(config.RepositoryTermsUseAccepted, 1);
+    EXPECT_EQ(config.RepositoryTermsUploadAgreed, 1);
+    EXPECT_EQ(config.RepositoryTermsUseAgreed, 1);
 }
 
 TEST_F(RulePages, CheckStatusClosesAndTheWindowShowsTheStatusTab)
@@ -596,8 +632,8 @@ TEST_F(RulePages, RepositoryPageLoadsAndResets)
     config.RepositoryCheckUpdates = 0;
     config.RepositoryCheckDays = 12;
     config.RepositoryAskToInstall = 0;
-    config.RepositoryTermsUseAccepted = 1;
-    config.RepositoryTermsUploadAccepted = 1;
+    config.RepositoryTermsUseAgreed = 1;
+    config.RepositoryTermsUploadAgreed = 1;
     Run(19, [](TFormOptions *d) {
         EXPECT_FALSE(d->CheckRepositoryUpdates->isChecked());
         EXPECT_FALSE(d->EditRepositoryDays->isEnabled());
@@ -611,8 +647,8 @@ TEST_F(RulePages, RepositoryPageLoadsAndResets)
     EXPECT_EQ(config.RepositoryCheckUpdates, 1);
     EXPECT_EQ(config.RepositoryCheckDays, 3);
     EXPECT_EQ(config.RepositoryAskToInstall, 1);
-    EXPECT_EQ(config.RepositoryTermsUseAccepted, 0);
-    EXPECT_EQ(config.RepositoryTermsUploadAccepted, 0);
+    EXPECT_EQ(config.RepositoryTermsUseAgreed, 0);
+    EXPECT_EQ(config.RepositoryTermsUploadAgreed, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "config/RNewFileType.h"
 #include "config/RTemplateEntry.h"
+#include "page/TFormEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -189,6 +190,31 @@ TEST_F(ShortcutsPageTest, OkAsksAboutAConflictAndAppliesTheKeys)
     boxes.clear();
     Run(12, [&](TFormOptions *d) { d->ButtonOk->click(); });
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A key given on the page to a command found only in a context menu
+// fires from the keyboard like any other.
+TEST_F(ShortcutsPageTest, AContextMenuCommandFiresItsNewKey)
+{
+    Run(12, [&](TFormOptions *d) {
+        ASSERT_TRUE(Select(d, QStringLiteral("ActionFileCloseAllExceptThis")));
+        QTest::keyClick(d->EditShortcut, Qt::Key_K,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        d->ButtonOk->click();
+    });
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    TFormEdit *first = Open(MakeFile(QStringLiteral("one.txt"), "1"));
+    TFormEdit *second = Open(MakeFile(QStringLiteral("two.txt"), "2"));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(gEditorList->GetCount(), 2);
+    second->setFocus();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(gEditorList->GetCount(), 1);
+    EXPECT_EQ(gEditorList->At<TFormEdit>(0), second);
 }
 
 TEST_F(ShortcutsPageTest, LocateFindsATemplateRowOrSaysSo)

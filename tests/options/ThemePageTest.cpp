@@ -8,6 +8,7 @@
 #include "widgets/RToolButton.h"
 
 #include <QCheckBox>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
 
@@ -246,6 +247,39 @@ TEST_F(ThemePageTest, ColourEditMarksTheSlotAndResetPutsItBack)
         EXPECT_TRUE(RTheme::Current().IsSlotModified(14));
         EXPECT_TRUE(RTheme::Current().IsSlotModified(160));
     });
+}
+
+// The Menu Bar colours re-colour the window's menu bar at once.
+TEST_F(ThemePageTest, MenuBarColoursReachTheMenuBar)
+{
+    QMenuBar *bar = w->menuBar();
+    bar->resize(600, bar->sizeHint().height());
+    auto redText = [&] {
+        const QImage shot = bar->grab().toImage();
+        const QRect first = bar->actionGeometry(bar->actions().value(0));
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = first.left(); x <= first.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    return true;
+            }
+        return false;
+    };
+    ASSERT_FALSE(redText());
+    Run(6, [&](TFormOptions *d) {
+        QTreeWidgetItem *row = Row(d, "Application|Menu Bar");
+        ASSERT_TRUE(row);
+        Picker(d, row, 1)->SetColor(0x0000FF, true, 1, false);
+        Picker(d, row, 2)->SetColor(0x00FF00, true, 1, false);
+        EXPECT_TRUE(redText()) << "menu bar text red";
+        const QImage shot = bar->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() / 2), QColor(0, 255, 0));
+        d->ButtonOk->click();
+    });
+    // Drawn natively, the bar leaves the theme's menu bar colours alone.
+    RTheme::Current().flags |= RTheme::FlagNativeMenuBar;
+    w->ApplyThemeColors(false);
+    EXPECT_FALSE(redText());
 }
 
 TEST_F(ThemePageTest, RefreshWithoutChangesKeepsEveryWidget)

@@ -290,7 +290,7 @@ TEST(PageRepository, SubmitAsksToSaveFirstAndShowsTheTermsOnce)
     r.Trigger("ActionRepositorySubmit");
     EXPECT_EQ(r.repository.calls,
               (QStringList{QStringLiteral("CheckFile 0"), QStringLiteral("SubmitDialog")}));
-    EXPECT_EQ(r.env.config.RepositoryTermsUploadAccepted, 0);
+    EXPECT_EQ(r.env.config.RepositoryTermsUploadAgreed, 0);
     // Declined terms: nothing is sent and the terms are asked again later.
     r.repository.submitAccepted = true;
     r.repository.termsAgreed = false;
@@ -303,7 +303,7 @@ TEST(PageRepository, SubmitAsksToSaveFirstAndShowsTheTermsOnce)
     r.Trigger("ActionRepositorySubmit");
     EXPECT_EQ(r.repository.calls.count(QStringLiteral("AskRepositoryTerms 1")), 1);
     EXPECT_EQ(r.repository.calls.count(QStringLiteral("Submit 0")), 2);
-    EXPECT_EQ(r.env.config.RepositoryTermsUploadAccepted, 1);
+    EXPECT_EQ(r.env.config.RepositoryTermsUploadAgreed, 1);
 }
 
 TEST(PageRepository, DeleteNeedsAnEntryOfTheId)

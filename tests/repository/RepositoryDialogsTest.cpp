@@ -242,7 +242,7 @@ TEST_F(RepoDialogs, OfferAnswers)
     WhenShown([] { return static_cast<QDialog *>(gFormRepositoryTerms); },
               [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_EQ(RunRepositoryOffer(Ids({1, 2}), "x.bmp", nullptr), -90);
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 0);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 0);
     EXPECT_EQ(gConfig->Templates.Count, 0);
 
     // Ignore All: every offered name, and the next offer finds none.
@@ -263,7 +263,7 @@ TEST_F(RepoDialogs, OfferAnswers)
     WhenShown([] { return static_cast<QDialog *>(gFormRepositoryTerms); },
               [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
     EXPECT_EQ(RunRepositoryOffer(Ids({1, 2}), "x.bmp", nullptr), 1);
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 1);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 1);
     ASSERT_EQ(gConfig->Templates.Count, 1);
     EXPECT_EQ(gConfig->Templates.At<RTemplateEntry>(0)->repositoryId, 2);
 }

@@ -408,19 +408,19 @@ TEST_F(RepoBrowser, UninstallUnderInstalledSelectsTheNextSibling)
 TEST_F(RepoBrowser, InstallAsksTheTermsFirst)
 {
     LoadUser({Local(1, "A.bt", "1")});
-    gConfig->RepositoryTermsUseAccepted = 0;
+    gConfig->RepositoryTermsUseAgreed = 0;
     TFormRepository *d = Open();
     access->termsAgreed = false;
     d->ButtonTemplateInstall->click();
     EXPECT_EQ(access->calls, QStringList{"AskRepositoryTerms 0"});
     EXPECT_EQ(gConfig->FindTemplateByRepositoryId(1), nullptr);
     EXPECT_FALSE(d->CheckRepositoryTermsUse->isChecked());
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 0);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 0);
     access->termsAgreed = true;
     d->ButtonTemplateInstall->click();
     EXPECT_NE(gConfig->FindTemplateByRepositoryId(1), nullptr);
     EXPECT_TRUE(d->CheckRepositoryTermsUse->isChecked());
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 1);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 1);
     EXPECT_TRUE(d->ButtonTemplateUninstall->isVisible());
     // With the terms agreed it does not ask again.
     d->ButtonTemplateUninstall->click();
@@ -479,10 +479,10 @@ TEST_F(RepoBrowser, DaysMustBeOneTo365AndValidDaysStoreAtOnce)
     // Terms agreed through the link follow the settings only on Close.
     d->on_LabelRepositoryTermsUse_linkActivated("terms");
     EXPECT_TRUE(d->CheckRepositoryTermsUse->isChecked());
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 0);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 0);
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 0);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 0);
     d->show();
     d->on_LabelRepositoryTermsUse_linkActivated("terms");
     d->EditRepositoryDays->setText("365");
@@ -490,7 +490,7 @@ TEST_F(RepoBrowser, DaysMustBeOneTo365AndValidDaysStoreAtOnce)
     d->buttonClose->click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(sink.boxes.size(), before);
-    EXPECT_EQ(gConfig->RepositoryTermsUseAccepted, 1);
+    EXPECT_EQ(gConfig->RepositoryTermsUseAgreed, 1);
     EXPECT_EQ(gConfig->RepositoryCheckDays, 365);
 
     // The Status tab's ask-to-install box drives the template's own box.

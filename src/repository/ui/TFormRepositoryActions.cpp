@@ -232,13 +232,13 @@ void TFormRepository::on_CheckRepositoryAskToInstall_clicked(bool checked)
 void TFormRepository::on_CheckRepositoryTermsUse_clicked(bool checked)
 {
     if (gConfig)
-        gConfig->RepositoryTermsUseAccepted = checked ? 1 : 0;
+        gConfig->RepositoryTermsUseAgreed = checked ? 1 : 0;
 }
 
 void TFormRepository::on_CheckRepositoryTermsUpload_clicked(bool checked)
 {
     if (gConfig)
-        gConfig->RepositoryTermsUploadAccepted = checked ? 1 : 0;
+        gConfig->RepositoryTermsUploadAgreed = checked ? 1 : 0;
 }
 
 void TFormRepository::on_LabelRepositoryTermsUse_linkActivated(const QString &)

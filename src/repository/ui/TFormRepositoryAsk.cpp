@@ -245,10 +245,10 @@ int RunRepositoryOffer(const RListUInt64 &ids, const QString &path, QWidget *par
     dialog->SetEntries(false, ids, path);
     const int result = dialog->exec();
     if (result == QDialog::Accepted) {
-        if (gConfig && !gConfig->RepositoryTermsUseAccepted) {
+        if (gConfig && !gConfig->RepositoryTermsUseAgreed) {
             if (!AskRepositoryTerms(0, parent))
                 return R_CANCELLED;
-            gConfig->RepositoryTermsUseAccepted = 1;
+            gConfig->RepositoryTermsUseAgreed = 1;
         }
         return gRepository->InstallEntryById(dialog->GetSelectedId(), true, false, nullptr) == 0
                    ? 1

@@ -408,8 +408,8 @@ void TFormRepository::FillStatus()
     if (!gConfig)
         return;
     CheckRepositoryAskToInstall->setChecked(gConfig->RepositoryAskToInstall != 0);
-    CheckRepositoryTermsUse->setChecked(gConfig->RepositoryTermsUseAccepted != 0);
-    CheckRepositoryTermsUpload->setChecked(gConfig->RepositoryTermsUploadAccepted != 0);
+    CheckRepositoryTermsUse->setChecked(gConfig->RepositoryTermsUseAgreed != 0);
+    CheckRepositoryTermsUpload->setChecked(gConfig->RepositoryTermsUploadAgreed != 0);
     CheckRepositoryUpdates->setChecked(gConfig->RepositoryCheckUpdates != 0);
     EditRepositoryDays->setText(QString::number(gConfig->RepositoryCheckDays));
     EditRepositoryDays->setEnabled(gConfig->RepositoryCheckUpdates != 0);
@@ -615,8 +615,8 @@ int TFormRepository::SaveAndClose(bool fromAction)
     // The settings file is written by whoever closes the run.
     if (gConfig) {
         gConfig->RepositoryAskToInstall = CheckRepositoryAskToInstall->isChecked() ? 1 : 0;
-        gConfig->RepositoryTermsUseAccepted = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
-        gConfig->RepositoryTermsUploadAccepted = CheckRepositoryTermsUpload->isChecked() ? 1 : 0;
+        gConfig->RepositoryTermsUseAgreed = CheckRepositoryTermsUse->isChecked() ? 1 : 0;
+        gConfig->RepositoryTermsUploadAgreed = CheckRepositoryTermsUpload->isChecked() ? 1 : 0;
         gConfig->RepositoryCheckUpdates = CheckRepositoryUpdates->isChecked() ? 1 : 0;
         gConfig->RepositoryCheckDays = int32_t(days);
         gConfig->RepositoryShowNewItems = CheckHistoryShowDialog->isChecked() ? 1 : 0;
@@ -659,7 +659,7 @@ void TFormRepository::InstallEntry(bool install, bool update, int32_t id)
             return;
         CheckRepositoryTermsUse->setChecked(true);
         if (gConfig)
-            gConfig->RepositoryTermsUseAccepted = 1;
+            gConfig->RepositoryTermsUseAgreed = 1;
     }
     // The core shows its own errors.
     if (install)

@@ -94,7 +94,7 @@ inline void FillSettings(RConfig &c)
     c.LastProjectDirectory = QStringLiteral("v57");
     c.LastProjectFilesDirectory = QStringLiteral("v58");
     c.LastWorkspaceDirectory = QStringLiteral("v59");
-    c.LastSettingsDirectory = QStringLiteral("v60");
+    c.LastSettingsFile = QStringLiteral("v60");
     for (int i = 0; i < 10; ++i)
         c.DirectoryModes[i] = 3976 + i;
     c.LastSyntaxDirectory = QStringLiteral("v62");
@@ -105,7 +105,7 @@ inline void FillSettings(RConfig &c)
     c.NextCharSetId = 1067;
     c.CharSetsRecent = 1068;
     c.NextSyntaxId = 1069;
-    c.SyntaxHighlightEnabled = 1070;
+    c.SyntaxHighlightingEnabled = 1070;
     c.OpenDuplicate = 1071;
     c.CreateMissingFile = 1072;
     c.TabGroupMain = 1073;
@@ -181,8 +181,8 @@ inline void FillSettings(RConfig &c)
     c.RepositoryCheckUpdates = 1102;
     c.RepositoryCheckDays = 1103;
     c.RepositoryAskToInstall = 1104;
-    c.RepositoryTermsUseAccepted = 1105;
-    c.RepositoryTermsUploadAccepted = 1106;
+    c.RepositoryTermsUseAgreed = 1105;
+    c.RepositoryTermsUploadAgreed = 1106;
     c.RepositoryIgnoredFiles = QStringList{QStringLiteral("v107"), QStringLiteral("v107b")};
     c.RepositoryMergeConflictFiles = QStringList{QStringLiteral("v108"), QStringLiteral("v108b")};
     c.RepositoryAuthor = QStringLiteral("v109");
