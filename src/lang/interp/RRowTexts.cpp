@@ -278,7 +278,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         if (v->Value->IsArray()) {
             if (scalar.GetElement(*v->Value, int(row->ElementIndex)) != 0)
                 return QString();
-        } else if (!ReadBoundElement(v, &scalar)) {
+        } else {
             scalar = *v->Value;
         }
         if (v->Flags & VF_ENUM) {
