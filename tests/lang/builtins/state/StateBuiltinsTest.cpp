@@ -56,6 +56,8 @@ struct FakePages : RStateAccess
 
 void UseFakePages(RCompile &compile)
 {
+    // In place of the open pages the compile collected.
+    delete compile.Files;
     compile.Files = new RList;
     compile.Files->Append(FakePages::Token(0));
     compile.Files->Append(FakePages::Token(1));
