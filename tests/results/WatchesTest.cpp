@@ -124,6 +124,31 @@ TEST_F(WatchesPanel, WatchesFollowThePausedProgramAndItsChosenFrame)
     run.Finish();
 }
 
+// Paused inside a call whose reference parameter is bound to an array
+// element that the call changed through the array: the watch and the Call
+// Stack panel show the element as it is now.
+TEST_F(WatchesPanel, AReferenceToAnElementShowsTheElementAsItIsNow)
+{
+    PausedRun run;
+    ASSERT_TRUE(run.Start("int a[3] = {1, 2, 3};\n" // 0
+                          "void Set(int &x) {\n"    // 1
+                          "    a[1] = 4;\n"         // 2
+                          "    x += 1;\n"           // 3
+                          "}\n"                     // 4
+                          "Set(a[1]);\n",           // 5
+                          {3}));
+    panel.On_WatchAdded(QStringLiteral("x"));
+    panel.On_WatchAdded(QStringLiteral("x * 10"));
+    panel.SetDebugContext(&run.program);
+    EXPECT_EQ(Column(panel, 1).mid(0, 2).join(QLatin1Char('|')).toStdString(), "4|40");
+    TFormCallStack stack;
+    stack.SetProgram(&run.program);
+    EXPECT_EQ(stack.model->index(0, 0).data().toString().toStdString(), "Set( int x=4 )");
+    panel.SetDebugContext(nullptr);
+    stack.SetProgram(nullptr);
+    run.Finish();
+}
+
 // The context menu offers Show Local Variables after the display formats;
 // its check mark follows the panel's setting and a click changes it.
 TEST_F(WatchesPanel, ContextMenuSwitchesLocalVariables)

@@ -230,7 +230,8 @@ void RCompile::AliasArgument(RNode *call, RVariable *local, RVariable *source, i
     // through the alias would free them under the variable. An element of
     // a local array is a copy: the alias keeps the element's place (its
     // array as parent, its index as start), so that what the callee writes
-    // goes back into the array.
+    // goes into the array and what it reads comes from there
+    // (ReadBoundElement).
     local->Flags |=
         VF_BORROWED | (source->Flags & (VF_LOCAL | VF_BIG_ENDIAN | 0x20 | VF_MEMBERS_CREATED |
                                         VF_STRUCT | VF_STRING | VF_UNION | VF_ARRAY_ELEMENT));

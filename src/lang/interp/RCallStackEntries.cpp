@@ -71,8 +71,9 @@ QString RCompile::GetCallStackEntryText(int index)
         if (local)
             text += RRowTexts::GetTypeName(this, local) + QLatin1Char(' ');
         text += QString::fromUtf8(parameter->Name);
+        RValue element;
         if (local)
-            text += CallStackValueText(local->Value);
+            text += CallStackValueText(ReadBoundElement(local, &element) ? &element : local->Value);
     }
     return text + QStringLiteral(" )");
 }

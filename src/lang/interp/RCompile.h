@@ -485,6 +485,10 @@ public:
                              RAttributeSet *attributes);
     // sizeof of a local struct variable: the bytes its members hold.
     Rint64 LocalStructSize(const RVariable *variable);
+    // sizeof of an operand that names an array of structs declared element
+    // by element (latest: the element the name stands for): the size of
+    // the whole array; -1 when the operand is no such name.
+    Rint64 StructArraySize(const RNode *operand, const RVariable *latest);
 
     // ---- Preprocessor and line map.
     // Writes the preprocessed text to an unnamed temporary file and returns

@@ -386,8 +386,10 @@ RVariable *RCompile::AccessLocalArray(RNode *node, RQuickList *list, RCompile *o
             return nullptr;
         Error(node, "Operator '.' not allowed on variable '%s'.", node->Name);
     }
-    if (!node->Left)
+    if (!node->Left) {
+        ReadBoundElement(variable, variable->Value);
         return variable;
+    }
     if (!variable->Value || !variable->Value->IsArray())
         Error(node, "Variable '%s' is not an array.", node->Name);
     int index = EvaluateIndex(node->Left, origin, cachedIndex);
@@ -1295,6 +1297,11 @@ RValue RCompile::EvaluateNode(RNode *node, bool asReference)
             RTemporaryGuard guard{variable};
             if (variable->Value)
                 return SizeofValue(node, *variable->Value);
+            const Rint64 array = StructArraySize(node->Left, variable);
+            if (array >= 0) {
+                result.InitScalar(RV_INT64, static_cast<uint64_t>(array));
+                return result;
+            }
             if ((variable->Flags & (VF_LOCAL | VF_STRUCT)) == (VF_LOCAL | VF_STRUCT)) {
                 result.InitScalar(RV_INT64, static_cast<uint64_t>(LocalStructSize(variable)));
                 return result;

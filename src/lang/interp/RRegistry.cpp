@@ -192,6 +192,22 @@ void RCompile::FreeFunctions()
 
 // ---------------------------------------------------------------- variables
 
+bool ReadBoundElement(const RVariable *variable, RValue *out)
+{
+    if ((variable->Flags & (VF_ARRAY_ELEMENT | VF_BORROWED)) != (VF_ARRAY_ELEMENT | VF_BORROWED))
+        return false;
+    const RVariable *array = variable->Parent;
+    if (!array || !array->Value || !variable->Value || variable->Start < 0 ||
+        variable->Start > INT32_MAX)
+        return false;
+    RValue element;
+    element.InitScalar(variable->Value->Type, 0);
+    if (element.GetElement(*array->Value, static_cast<int>(variable->Start)) != 0)
+        return false;
+    *out = element;
+    return true;
+}
+
 void FreeVariable(RVariable *variable)
 {
     if (!variable)

@@ -1206,6 +1206,8 @@ RVariable *RCompile::DeclareStruct(RNode *declarator, const char *name, int type
             UnionMode = savedUnionMode;
             if (head)
                 last->Parent = head->Parent;
+            if (i > 0)
+                last->Flags |= VF_ARRAY_NEXT;
         }
         if (head) {
             head->Size = Position - head->Start;

@@ -577,14 +577,65 @@ Rint64 RCompile::LocalStructSize(const RVariable *variable)
     return total;
 }
 
+Rint64 RCompile::StructArraySize(const RNode *operand, const RVariable *latest)
+{
+    // The name alone means the latest element everywhere else; sizeof of
+    // the name of an array means all of it, as for any other array. A name
+    // repeated by single declarations keeps meaning the latest one.
+    if (!operand || operand->Kind != NODE_VARIABLE || !(latest->Flags & VF_STRUCT) ||
+        !(latest->Flags & VF_ARRAY_NEXT))
+        return -1;
+    const RNode *last = operand;
+    while (last->Right)
+        last = last->Right;
+    if (last->Left)
+        return -1;
+    // The list that holds the elements: their struct's members, the call's
+    // locals or the top level, or the group of a duplicate head in one.
+    const RQuickList *candidates[] = {latest->Parent ? MembersOf(latest->Parent, this) : nullptr,
+                                      Locals, CurrentStruct ? CurrentStruct->Members : nullptr,
+                                      Variables, Parent ? Parent->Variables : nullptr};
+    const RQuickList *list = nullptr;
+    for (const RQuickList *candidate : candidates) {
+        const RVariable *found = FindInList(candidate, latest->Name);
+        if (found && (found->Flags & VF_DUPLICATE_HEAD) && found->Members) {
+            candidate = found->Members;
+            found = FindInList(candidate, latest->Name);
+        }
+        if (found == latest) {
+            list = candidate;
+            break;
+        }
+    }
+    if (!list)
+        return -1;
+    int at = list->Count - 1;
+    while (at >= 0 && list->At<RVariable>(at) != latest)
+        --at;
+    // The elements of one declaration lie one after another in the list.
+    Rint64 total = 0;
+    for (; at >= 0; --at) {
+        const RVariable *element = list->At<RVariable>(at);
+        Rint64 size = (element->Flags & VF_LOCAL) ? LocalStructSize(element) : element->Size;
+        total += size > 0 ? size : 0;
+        if (!(element->Flags & VF_ARRAY_NEXT))
+            break;
+    }
+    return total;
+}
+
 Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                                    RAttributeSet *attributes)
 {
     (void)attributes;
     // The element-size cache: -1 until a declaration of the struct measured
     // it, -2 when its size varies, else the constant size.
+    // A typedef of an array of structs is that many elements.
+    auto whole = [type](Rint64 element) {
+        return element >= 0 && type->ArraySize >= 0 ? element * type->ArraySize : element;
+    };
     if (type->ElementSize >= 0)
-        return type->ElementSize;
+        return whole(type->ElementSize);
     if (!type->Body || type->ElementSize == -3)
         return -1;
     // Run the body on a probe at the cursor, as a declaration would, and
@@ -627,5 +678,5 @@ Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, ui
         throw;
     }
     restore();
-    return size;
+    return whole(size);
 }

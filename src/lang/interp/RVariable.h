@@ -42,6 +42,10 @@ enum : uint64_t {
     // A local struct of a function call (or a record inside one): it lives
     // in the call's frame, from the heap, and goes when the call ends.
     VF_FRAME = 1ull << 50,
+    // An element after the first of an array of structs declared element by
+    // element: with the elements before it, back to one without this flag,
+    // it makes the array that one declaration made.
+    VF_ARRAY_NEXT = 1ull << 51,
 };
 
 // Fields most variables leave at their defaults, kept out of line so that
@@ -124,6 +128,12 @@ struct RVariable
 // a struct's members go through here; v->Members may stand for records not
 // made yet.
 RQuickList *MembersOf(const RVariable *variable, RCompile *running = nullptr);
+
+// A reference parameter bound to an element of a local array stands for
+// that element: its value is the array's element as it is now, which a
+// write through the array or through another reference may have changed.
+// Gives that value to out; false for any other variable.
+bool ReadBoundElement(const RVariable *variable, RValue *out);
 
 // Frees the variable, its value, name and owned members.
 void FreeVariable(RVariable *variable);

@@ -193,6 +193,10 @@ void RWatches::SetWatchResult(RCompile *compile, int index, const RValue &value)
     compile->NoteColor(v->Rare().Colors);
     if (v->Value)
         watch->Value = new RValue(*v->Value);
+    // The watch owns its value, a copy taken now, and borrows only members
+    // (a reference parameter's flag would have it read the program's
+    // array after the program went on).
+    watch->Flags &= ~uint64_t(VF_BORROWED);
     if (watch->Members)
         watch->Flags |= VF_BORROWED;
 }

@@ -4,8 +4,10 @@
 // promotion, the operand types of each operator, literal types, comparison
 // types, conversions, shifts), so both must print the same lines. A second
 // generator writes functions: reference parameters bound to array elements
-// and members, array parameters, local structs in recursive calls and the
-// sizes of structs (packed on the C++ side, as the language lays them out).
+// and members (also two to one element, beside the array they lie in, and
+// handed down a recursion), array parameters, local structs in recursive
+// calls and the sizes of structs and of arrays of them (packed on the C++
+// side, as the language lays them out).
 // ORVO_LANG_DIFF_SEED picks another seed, ORVO_LANG_DIFF_CASES a longer
 // run, and ORVO_LANG_DIFF_KEEP a folder that keeps the generated sources.
 #include "TestUtil.h"
@@ -759,6 +761,32 @@ public:
         CTop += "static " + c + " Sum" + K + "(" + c + " a[], int32_t n, " + c + " d) { " + c +
                 " s = 0; for (int32_t i = 0; i < n; i++) { s = add(s, a[i]); a[i] = " + kFn[sumOp] +
                 "(a[i], d); } return s; }\n";
+        // A reference is the element itself for the whole call: reads
+        // through it follow writes through the array, through a second
+        // reference and by the calls below; the element is the one its
+        // index named at the call.
+        const int mixOp[3] = {G.Pick(3), G.Pick(3), G.Pick(3)}, downOp = G.Pick(2);
+        Out.Lang += "void Mix" + K + "(" + t + " &x, " + t + " &y, " + t + " b[], int i, " + t +
+                    " d) { b[i] = b[i] " + kSign[mixOp[0]] + " d; x = x " + kSign[mixOp[1]] +
+                    " y; y = y " + kSign[mixOp[2]] + " b[i]; }\n";
+        CTop += "static void Mix" + K + "(" + c + " &x, " + c + " &y, " + c + " b[], int32_t i, " +
+                c + " d) { b[i] = " + kFn[mixOp[0]] + "(b[i], d); x = " + kFn[mixOp[1]] +
+                "(x, y); y = " + kFn[mixOp[2]] + "(y, b[i]); }\n";
+        Out.Lang += "void Down" + K + "(" + t + " &x, " + t + " b[], int n, " + t +
+                    " d) { if (n > 0) { b[n % 4] = b[n % 4] " + kSign[downOp] + " d; Down" + K +
+                    "(x, b, n - 1, d); } x = x " + kSign[downOp] + " b[n % 4]; }\n";
+        CTop += "static void Down" + K + "(" + c + " &x, " + c + " b[], int32_t n, " + c +
+                " d) { if (n > 0) { b[n % 4] = " + kFn[downOp] + "(b[n % 4], d); Down" + K +
+                "(x, b, n - 1, d); } x = " + kFn[downOp] + "(x, b[n % 4]); }\n";
+        Out.Lang += "void Moves" + K + "(" + t + " &x, int &j, " + t + " d) { j = j + 1; x = x " +
+                    kSign[refOp] + " d; }\n";
+        CTop += "static void Moves" + K + "(" + c + " &x, int32_t &j, " + c + " d) { j = j + 1; x = " +
+                kFn[refOp] + "(x, d); }\n";
+        // sizeof of a local array of structs inside a call.
+        const int frameCount = 1 + G.Pick(4);
+        Out.Lang += "int64 Frame" + K + "() { local " + s + " f[" + std::to_string(frameCount) +
+                    "]; return sizeof(f); }\n";
+
         // Each call has its own locals: the value a frame set is the value
         // it returns after the calls below it, and a fresh array of
         // structs holds zeros.
@@ -817,11 +845,36 @@ public:
             Print(a + "[" + std::to_string(i) + "]");
         for (int i = 0; i < 3; ++i)
             Print(sv + ".m1[" + std::to_string(i) + "]");
+        const std::string j = "j" + K;
+        const std::string j0 = std::to_string(G.Pick(3));
+        Out.Lang += "int " + j + " = " + j0 + ";\n";
+        CMain += "int32_t " + j + " = " + j0 + ";\n";
+        const std::string i1 = std::to_string(G.Pick(4)), i2 = std::to_string(G.Pick(4));
+        const std::string m1 = std::to_string(G.Pick(3));
+        Call("Mix" + K + "(" + a + "[" + i1 + "], " + a + "[" + i1 + "], " + a + ", " + i1 + ", " +
+             dv + ");");
+        Call("Mix" + K + "(" + a + "[" + i1 + "], " + a + "[" + i2 + "], " + a + ", " + i2 + ", " +
+             dv + ");");
+        Call("Mix" + K + "(" + sv + ".m1[" + m1 + "], " + sv + ".m1[" + m1 + "], " + sv + ".m1, " +
+             m1 + ", " + dv + ");");
+        Call("Mix" + K + "(" + tv + "[1].m1[" + m1 + "], " + sv + ".m0, " + tv + "[1].m1, " + m1 +
+             ", " + dv + ");");
+        Call("Down" + K + "(" + a + "[" + i2 + "], " + a + ", " + std::to_string(G.Pick(5)) + ", " +
+             dv + ");");
+        Call("Moves" + K + "(" + a + "[" + j + "], " + j + ", " + dv + ");");
+        for (int i = 0; i < 4; ++i)
+            Print(a + "[" + std::to_string(i) + "]");
+        for (const std::string &var : {sv, tv + "[1]"})
+            for (const char *place : {".m0", ".m1[0]", ".m1[1]", ".m1[2]"})
+                Print(var + place);
+        Size(j, j);
         Print("Rec" + K + "(" + std::to_string(G.Pick(8)) + ")");
         Print("Rec" + K + "(" + std::to_string(G.Pick(8)) + ")");
         Size("sizeof(" + sv + ")", "sizeof(" + s + "P)");
         Size("sizeof(" + s + ")", "sizeof(" + s + "P)");
         Size("sizeof(" + tv + "[1])", "sizeof(" + s + "P)");
+        Size("sizeof(" + tv + ")", "sizeof(" + s + "P) * 2");
+        Size("Frame" + K + "()", "sizeof(" + s + "P) * " + std::to_string(frameCount));
         if (withInner) {
             Size("sizeof(" + sv + ".nest)", "sizeof(" + in + "P)");
             Size("sizeof(" + in + ")", "sizeof(" + in + "P)");

@@ -144,6 +144,17 @@ TEST(DocumentBuiltins, RunTemplateVariablesKeepTheirTypesBesideTheScriptsOwn)
          "Bump(cs[1]);\n"
          "return Str(\"%d|%d\", ReadUByte(5), ReadUByte(6));",
          "2|4"},
+        // The element stays bound for the whole call: a write through the
+        // array, through a second reference and through a deeper call shows
+        // in each reference and reaches the document.
+        {"void Both(uchar &x, uchar &y) { x = 9; cs[1] = x + 1; y += 5; cs[0] = y; }\n"
+         "Both(cs[1], cs[1]);\n"
+         "return Str(\"%d|%d|%d\", cs[1], ReadUByte(5), ReadUByte(6));",
+         "15|15|15"},
+        {"void Down(uchar &x, int n) { if (n) Down(x, n - 1); else cs[0] = 50; x += 1; }\n"
+         "Down(cs[0], 3);\n"
+         "return Str(\"%d|%d\", cs[0], ReadUByte(5));",
+         "54|54"},
         // The script's own types are untouched by the copies.
         {"return Str(\"%s|%d|%d\", EnumToString(m), sizeof(big), sizeof(COLOR));", "TWO|8|8"},
     };
