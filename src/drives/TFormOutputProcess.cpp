@@ -280,6 +280,19 @@ void TFormOutputProcess::ApplyLayout()
     GridProcess->SetSelectionSettings(&s.selectBy, &s.wheelSelects);
     updateGeometry();
     ApplyFont();
+    FitDefaultWidths();
+}
+
+void TFormOutputProcess::FitDefaultWidths()
+{
+    // The stock widths are too narrow for some captions in most fonts; a
+    // width the user set is left alone.
+    const ROutputGridState stock = ROutputGridState::Make(ROutputGridState::Process);
+    const ROutputGridState &s = State();
+    QHeaderView *header = GridProcess->horizontalHeader();
+    for (int i = 0; i < 7 && i < header->count(); ++i)
+        if (s.widths[i] == stock.widths[i])
+            header->resizeSection(i, qMax(int(stock.widths[i]), header->sectionSizeHint(i)));
 }
 
 void TFormOutputProcess::ApplyFont()
@@ -289,6 +302,7 @@ void TFormOutputProcess::ApplyFont()
     setFont(gConfig->FontOutputPanel);
     GridProcess->setFont(gConfig->FontOutputPanel);
     GridProcess->UpdateRowHeight();
+    FitDefaultWidths();
 }
 
 void TFormOutputProcess::ApplyThemeColors()

@@ -123,6 +123,38 @@ TEST_F(ProcessDocumentTest, OpenProcessShowsTheChildAtItsAddresses)
     EXPECT_TRUE(props.EditProcessName->text().startsWith(MemChild::Name()));
 }
 
+// Edit > Properties on a process page: a total of nothing reads "0 bytes"
+// (no region here is unallocated) and every caption shows whole.
+TEST_F(ProcessDocumentTest, PropertiesShowZeroTotalsAndWholeCaptions)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
+    PickChild(child.pid);
+    w->ActionFileOpenProcess->trigger();
+    ASSERT_NE(gCurrentEditor, nullptr);
+    ASSERT_EQ(gCurrentEditor->GetFile()->DeviceType(), RFile::DeviceProcess);
+
+    static QStringList seen;
+    seen.clear();
+    TFormOrvoEd::ExecPropertiesHook = [](QDialog *dialog) {
+        dialog->show();
+        QTest::qWaitForWindowExposed(dialog);
+        for (QLabel *l : dialog->findChildren<QLabel *>()) {
+            if (!l->objectName().startsWith(QLatin1String("Label")))
+                continue;
+            if (l->width() < l->fontMetrics().horizontalAdvance(l->text()))
+                seen << QStringLiteral("cut: ") + l->text();
+        }
+        seen << dialog->findChild<QLabel *>(QStringLiteral("EditUnallocatedBytes"))->text();
+        dialog->close();
+        return int(QDialog::Accepted);
+    };
+    w->ActionEditProperties->trigger();
+    TFormOrvoEd::ExecPropertiesHook = nullptr;
+    EXPECT_EQ(seen, QStringList{QStringLiteral("0 bytes")});
+}
+
 TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)
 {
     MemChild child;
