@@ -98,8 +98,12 @@ QVariant RProcessTableModel::data(const QModelIndex &index, int role) const
         // Unreadable heaps have no place in the document.
         return h.IsReadable() ? ProcessNumberText(h.localStart, formats[2], false)
                               : QStringLiteral("-");
-    case 3:
-        return RProcess::GetHeapAccessText(h);
+    case 3: {
+        // A heap left out of the document still shows the access it has.
+        RProcessHeap shown = h;
+        shown.flags = h.ProcessFlags();
+        return RProcess::GetHeapAccessText(shown);
+    }
     case 4:
         return RProcess::GetHeapStateText(h);
     case 5:

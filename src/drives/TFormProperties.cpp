@@ -594,14 +594,17 @@ void TFormPropertiesProcess::FillProperties(RFile *file)
                              QLatin1Char(')'));
     EditHeaps->setText(QString::number(p->GetHeapCount()));
     EditModules->setText(QString::number(p->GetModuleCount()));
+    // Counted by the access the process grants, whether or not the open
+    // took a heap into the document.
     Rint64 unallocated = 0, noAccess = 0, readOnly = 0, readWrite = 0;
     for (int i = 0; i < p->GetHeapCount(); ++i) {
         const RProcessHeap &h = p->GetHeap(i);
-        if (h.flags & HeapFree)
+        const int32_t flags = h.ProcessFlags();
+        if (flags & HeapFree)
             unallocated += h.size;
-        else if (!h.IsReadable())
+        else if (!(flags & 7))
             noAccess += h.size;
-        else if (h.IsWriteable())
+        else if (flags & 6)
             readWrite += h.size;
         else
             readOnly += h.size;
@@ -615,5 +618,5 @@ void TFormPropertiesProcess::FillProperties(RFile *file)
     EditNoAccessBytes->setText(bytes(noAccess));
     EditReadOnlyBytes->setText(bytes(readOnly));
     EditReadWriteBytes->setText(bytes(readWrite));
-    EditTotalProcess->setText(bytes(p->ReadableSize()));
+    EditTotalProcess->setText(bytes(readOnly + readWrite));
 }
