@@ -272,11 +272,18 @@ int32_t RProcess::Narrowed(bool partly)
 }
 
 // A heap left out loses its access bits: it stays listed but takes no room.
+// What it lost is kept so that it is still shown as the process grants it.
+static void LeaveOut(RProcessHeap &h)
+{
+    h.leftOutAccess |= h.flags & 7;
+    h.flags &= ~7;
+}
+
 int32_t RProcess::SelectAccess(int32_t access)
 {
     for (RProcessHeap &h : m_heaps)
         if (!Admits(h, access))
-            h.flags &= ~7;
+            LeaveOut(h);
     return Narrowed(false);
 }
 
@@ -289,7 +296,7 @@ int32_t RProcess::SelectHeaps(int32_t access, const RListInt &heaps)
         if (chosen[i] && !h.IsReadable())
             partly = true;
         if (!chosen[i] || !Admits(h, access))
-            h.flags &= ~7;
+            LeaveOut(h);
     }
     return Narrowed(partly);
 }
@@ -303,7 +310,7 @@ int32_t RProcess::SelectModules(int32_t access, const RListInt &modules)
         if (inChosen && !h.IsReadable())
             partly = true;
         if (!inChosen || !Admits(h, access))
-            h.flags &= ~7;
+            LeaveOut(h);
     }
     return Narrowed(partly);
 }
@@ -318,13 +325,13 @@ int32_t RProcess::SelectRange(int32_t access, Rint64 start, Rint64 size)
     uint64_t covered = 0;
     for (RProcessHeap &h : m_heaps) {
         if (h.size <= 0 || !Admits(h, access)) {
-            h.flags &= ~7;
+            LeaveOut(h);
             continue;
         }
         const uint64_t hs = uint64_t(h.start), he = hs + uint64_t(h.size) - 1;
         const uint64_t a = std::max(hs, first), b = std::min(he, last);
         if (a > b) {
-            h.flags &= ~7;
+            LeaveOut(h);
             continue;
         }
         h.start = Rint64(a);

@@ -22,9 +22,14 @@ struct RProcessHeap
     int32_t flags = 0;
     int32_t moduleIndex = -1;
     Rint64 localStart = 0;
+    // The access bits a narrowing took away: the heap is not in the
+    // document, yet the process still grants that access.
+    int32_t leftOutAccess = 0;
 
     bool IsReadable() const { return (flags & 7) != 0; }
     bool IsWriteable() const { return (flags & 6) != 0; }
+    // The flags as the system reports them, narrowing or not.
+    int32_t ProcessFlags() const { return flags | leftOutAccess; }
 };
 
 struct RProcessModule

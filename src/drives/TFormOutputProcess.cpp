@@ -98,8 +98,12 @@ QVariant RProcessTableModel::data(const QModelIndex &index, int role) const
         // Unreadable heaps have no place in the document.
         return h.IsReadable() ? ProcessNumberText(h.localStart, formats[2], false)
                               : QStringLiteral("-");
-    case 3:
-        return RProcess::GetHeapAccessText(h);
+    case 3: {
+        // A heap left out of the document still shows the access it has.
+        RProcessHeap shown = h;
+        shown.flags = h.ProcessFlags();
+        return RProcess::GetHeapAccessText(shown);
+    }
     case 4:
         return RProcess::GetHeapStateText(h);
     case 5:
@@ -280,6 +284,19 @@ void TFormOutputProcess::ApplyLayout()
     GridProcess->SetSelectionSettings(&s.selectBy, &s.wheelSelects);
     updateGeometry();
     ApplyFont();
+    FitDefaultWidths();
+}
+
+void TFormOutputProcess::FitDefaultWidths()
+{
+    // The stock widths are too narrow for some captions in most fonts; a
+    // width the user set is left alone.
+    const ROutputGridState stock = ROutputGridState::Make(ROutputGridState::Process);
+    const ROutputGridState &s = State();
+    QHeaderView *header = GridProcess->horizontalHeader();
+    for (int i = 0; i < 7 && i < header->count(); ++i)
+        if (s.widths[i] == stock.widths[i])
+            header->resizeSection(i, qMax(int(stock.widths[i]), header->sectionSizeHint(i)));
 }
 
 void TFormOutputProcess::ApplyFont()
@@ -289,6 +306,7 @@ void TFormOutputProcess::ApplyFont()
     setFont(gConfig->FontOutputPanel);
     GridProcess->setFont(gConfig->FontOutputPanel);
     GridProcess->UpdateRowHeight();
+    FitDefaultWidths();
 }
 
 void TFormOutputProcess::ApplyThemeColors()

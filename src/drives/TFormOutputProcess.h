@@ -67,6 +67,8 @@ public:
     void FollowCursor();
     void ApplyLayout();
     void ApplyFont();
+    // Widens each column still at its stock width to show its whole caption.
+    void FitDefaultWidths();
     void ApplyThemeColors();
     void ReadState(FILE *stream, int version);
     void WriteState(FILE *stream, int version);

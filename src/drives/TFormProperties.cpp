@@ -145,7 +145,8 @@ QLabel *RPropertiesDialog::AddCaption(QGridLayout *grid, int row, int column, co
 {
     auto *label = new QLabel(text, Frame);
     label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(minWidth);
+    // The caption's own width wins over the form's minimum when it is wider.
+    label->setMinimumWidth(qMax(minWidth, label->sizeHint().width()));
     grid->addWidget(label, row, column);
     return label;
 }
@@ -313,9 +314,9 @@ void TFormPropertiesFile::ApplyPermissions()
             for (int c = 0; c < 3; ++c)
                 if (CheckPermission[r][c]->isChecked())
                     mode |= kPermissionBits[r][c];
-        // The set-id and sticky bits have no box; they stay as they are.
-        if ((st.st_mode & 0777) != mode &&
-            chmod(path.constData(), mode | (st.st_mode & 07000)) != 0) {
+        // A change drops the set-id and sticky bits: the dialog shows no box
+        // for them, so it never hands on a privilege the user cannot see.
+        if ((st.st_mode & 0777) != mode && chmod(path.constData(), mode) != 0) {
             ShowError(QStringLiteral("Could not change the file attributes for file '") + m_name +
                       QStringLiteral("'. The may not have permission to modify this file or the "
                                      "file may be on a non-writable media such as a CD."));
@@ -593,22 +594,29 @@ void TFormPropertiesProcess::FillProperties(RFile *file)
                              QLatin1Char(')'));
     EditHeaps->setText(QString::number(p->GetHeapCount()));
     EditModules->setText(QString::number(p->GetModuleCount()));
+    // Counted by the access the process grants, whether or not the open
+    // took a heap into the document.
     Rint64 unallocated = 0, noAccess = 0, readOnly = 0, readWrite = 0;
     for (int i = 0; i < p->GetHeapCount(); ++i) {
         const RProcessHeap &h = p->GetHeap(i);
-        if (h.flags & HeapFree)
+        const int32_t flags = h.ProcessFlags();
+        if (flags & HeapFree)
             unallocated += h.size;
-        else if (!h.IsReadable())
+        else if (!(flags & 7))
             noAccess += h.size;
-        else if (h.IsWriteable())
+        else if (flags & 6)
             readWrite += h.size;
         else
             readOnly += h.size;
     }
-    auto bytes = [](Rint64 n) { return RFile::FormatNumberText(n) + QStringLiteral(" bytes"); };
+    // The number format leaves 0 empty; a total of nothing still reads as 0.
+    auto bytes = [](Rint64 n) {
+        return (n > 0 ? RFile::FormatNumberText(n) : QStringLiteral("0")) +
+               QStringLiteral(" bytes");
+    };
     EditUnallocatedBytes->setText(bytes(unallocated));
     EditNoAccessBytes->setText(bytes(noAccess));
     EditReadOnlyBytes->setText(bytes(readOnly));
     EditReadWriteBytes->setText(bytes(readWrite));
-    EditTotalProcess->setText(bytes(p->ReadableSize()));
+    EditTotalProcess->setText(bytes(readOnly + readWrite));
 }

@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -131,6 +132,93 @@ TEST_F(ProcessDocumentTest, OpenProcessShowsTheChildAtItsAddresses)
     props.FillProperties(doc);
     EXPECT_EQ(props.EditHeaps->text(), QString::number(p->GetHeapCount()));
     EXPECT_TRUE(props.EditProcessName->text().startsWith(MemChild::Name()));
+}
+
+// Edit > Properties on a process page: a total of nothing reads "0 bytes"
+// (no region here is unallocated) and every caption shows whole.
+TEST_F(ProcessDocumentTest, PropertiesShowZeroTotalsAndWholeCaptions)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
+    PickChild(child.pid);
+    w->ActionFileOpenProcess->trigger();
+    ASSERT_NE(gCurrentEditor, nullptr);
+    ASSERT_EQ(gCurrentEditor->GetFile()->DeviceType(), RFile::DeviceProcess);
+
+    static QStringList seen;
+    seen.clear();
+    TFormOrvoEd::ExecPropertiesHook = [](QDialog *dialog) {
+        dialog->show();
+        QTest::qWaitForWindowExposed(dialog);
+        for (QLabel *l : dialog->findChildren<QLabel *>()) {
+            if (!l->objectName().startsWith(QLatin1String("Label")))
+                continue;
+            if (l->width() < l->fontMetrics().horizontalAdvance(l->text()))
+                seen << QStringLiteral("cut: ") + l->text();
+        }
+        seen << dialog->findChild<QLabel *>(QStringLiteral("EditUnallocatedBytes"))->text();
+        dialog->close();
+        return int(QDialog::Accepted);
+    };
+    w->ActionEditProperties->trigger();
+    TFormOrvoEd::ExecPropertiesHook = nullptr;
+    EXPECT_EQ(seen, QStringList{QStringLiteral("0 bytes")});
+}
+
+// Opening only the writeable bytes leaves the read-only mappings out of the
+// document; the panel and Properties still show them as readable.
+TEST_F(ProcessDocumentTest, HeapsLeftOutKeepTheirAccess)
+{
+    MemChild child;
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    frame->show();
+    TFormOpenProcess::State().writeableOnly = 1;
+    PickChild(child.pid);
+    w->ActionFileOpenProcess->trigger();
+    ASSERT_NE(gCurrentEditor, nullptr);
+    const RProcess *p = gCurrentEditor->GetFile()->Process();
+    ASSERT_NE(p, nullptr);
+
+    // A read-only private mapping of the child, as the system lists it.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(child.pid));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    Rint64 readOnlyStart = -1, readOnlyBytes = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || fields[1] != "r--p")
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const Rint64 start = range[0].toLongLong(nullptr, 16);
+        readOnlyBytes += range[1].toLongLong(nullptr, 16) - start;
+        if (readOnlyStart < 0)
+            readOnlyStart = start;
+    }
+    ASSERT_GE(readOnlyStart, 0);
+    int row = -1;
+    for (int i = 0; i < p->GetHeapCount() && row < 0; ++i)
+        if (p->GetHeap(i).start == readOnlyStart)
+            row = i;
+    ASSERT_GE(row, 0);
+
+    w->On_ShowOutput(6);
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->Model->index(row, 2).data().toString(), QStringLiteral("-"));
+    EXPECT_EQ(panel->Model->index(row, 3).data().toString(), QStringLiteral("Read"));
+
+    static QString readOnly;
+    readOnly.clear();
+    TFormOrvoEd::ExecPropertiesHook = [](QDialog *dialog) {
+        readOnly = dialog->findChild<QLabel *>(QStringLiteral("EditReadOnlyBytes"))->text();
+        return int(QDialog::Accepted);
+    };
+    w->ActionEditProperties->trigger();
+    TFormOrvoEd::ExecPropertiesHook = nullptr;
+    // At least the private read-only mappings; shared ones count as well.
+    const QStringList parts = readOnly.split(QLatin1Char(' '));
+    ASSERT_FALSE(parts.isEmpty());
+    EXPECT_GE(parts.first().toLongLong(), readOnlyBytes) << readOnly.toStdString();
 }
 
 TEST_F(ProcessDocumentTest, ARefusalIsSaidOnceWithItsRule)

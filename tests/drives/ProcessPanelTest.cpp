@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 
 using namespace mwtest;
 
@@ -59,6 +60,36 @@ TEST_F(ProcessPanelTest, OneRowSevenHeadersAndTheEmptyGraph)
     panel->PaintBoxProcess->setFixedSize(8, 60);
     const QImage tiny = panel->PaintBoxProcess->grab().toImage();
     EXPECT_NE(tiny.pixelColor(5, 30), RTheme::Current().GetColor(108));
+}
+
+// At the stock widths every caption shows whole; a width the user chose
+// stays as it is.
+TEST_F(ProcessPanelTest, StockWidthsShowWholeCaptions)
+{
+    frame->show();
+    w->On_ShowOutput(6);
+    auto *panel = qobject_cast<TFormOutputProcess *>(w->DockOutputProcess->widget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    QHeaderView *header = panel->GridProcess->horizontalHeader();
+    // A desktop font wider than the test platform's own.
+    QFont font = header->font();
+    font.setPointSize(12);
+    header->setFont(font);
+    w->ApplyOutputPanelsState();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int stock[7] = {89, 72, 72, 148, 68, 51, 148};
+    for (int c = 0; c < 7; ++c) {
+        const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_GE(header->sectionSize(c),
+                  header->fontMetrics().horizontalAdvance(caption) + margins);
+        EXPECT_GE(header->sectionSize(c), stock[c]);
+    }
+
+    TFormOutputProcess::State().widths[0] = 40;
+    w->ApplyOutputPanelsState();
+    EXPECT_EQ(header->sectionSize(0), 40);
 }
 
 TEST_F(ProcessPanelTest, DecimalSizeSurvivesTheConfiguration)
