@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QImage>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -147,6 +148,7 @@ public:
                           Kind kind = Kind::Any);
     bool isViewable(quint64 window) const; // mapped and not hidden
     bool isDialog(quint64 window) const;   // of Kind::Dialog
+    bool isSplash(quint64 window) const;   // the start-up picture
     bool waitForNoWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     // The main window (its title is "... - Orvo Editor" or "Orvo Editor").
     quint64 mainWindow() const;
@@ -273,6 +275,7 @@ private:
     QString m_error;
     mutable int m_shots = 0;
     mutable quint64 m_mainWindow = 0;
+    mutable QHash<quint64, bool> m_splash; // a window's type never changes
 };
 
 // Skips the case, with the reason, when an outside tool is missing.
