@@ -78,41 +78,58 @@ bool CsvRecordIsOpen(const QByteArray &text)
     return inQuotes;
 }
 
+// One field at position; separator tells whether a comma behind it was
+// taken.
+static QByteArray ReadCsvFieldAt(const char *text, int &position, bool &separator)
+{
+    const char *p = text + position;
+    QByteArray field;
+    if (*p == '"') {
+        ++p;
+        while (*p) {
+            if (*p == '"') {
+                if (p[1] == '"') {
+                    field += '"';
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            field += *p++;
+        }
+        // Text between the closing quote and the comma is dropped.
+        while (*p && *p != ',')
+            ++p;
+    } else {
+        const char *from = p;
+        while (*p && *p != ',')
+            ++p;
+        field = QByteArray(from, int(p - from));
+    }
+    separator = *p == ',';
+    if (separator)
+        ++p;
+    position = int(p - text);
+    return field;
+}
+
+QByteArray ReadCsvField(const char *text, int &position)
+{
+    bool separator = false;
+    return ReadCsvFieldAt(text, position, separator);
+}
+
 QList<QByteArray> SplitCsvRecord(const QByteArray &record)
 {
     QList<QByteArray> fields;
     fields.reserve(8);
-    const int n = int(record.size());
-    int i = 0;
-    while (true) {
-        QByteArray field;
-        if (i < n && record[i] == '"') {
-            ++i;
-            while (i < n) {
-                if (record[i] == '"') {
-                    if (i + 1 < n && record[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += record[i++];
-            }
-            while (i < n && record[i] != ',')
-                ++i;
-        } else {
-            const int comma = record.indexOf(',', i);
-            const int end = comma < 0 ? n : comma;
-            field = record.mid(i, end - i);
-            i = end;
-        }
-        fields.append(field);
-        if (i >= n)
-            break;
-        ++i; // the comma; one after the last field leaves an empty field
-    }
+    const char *text = record.constData();
+    int position = 0;
+    bool separator = true;
+    // One comma after the last field leaves an empty field.
+    while (separator)
+        fields.append(ReadCsvFieldAt(text, position, separator));
     return fields;
 }
 

@@ -418,7 +418,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
     bool complete = true;
     if (rc == 0) {
         RUndoLog *log = document->UndoLog();
-        std::shared_lock<std::shared_mutex> journal(log->JournalLock());
+        RJournalReadLock journal(log);
         RJournalRecord *newest = log->GetNewestJournalRecord();
         complete = !newest || newest->recoveryOffset > 0;
     }
