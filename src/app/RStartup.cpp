@@ -6,7 +6,7 @@
 #include "app/RMainFrameHost.h"
 #include "app/RThemeServices.h"
 #include "io/RIoServices.h"
-#include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/RMessageBoxes.h"
 #include "mainwindow/TFormOrvoEd.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"

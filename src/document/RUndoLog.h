@@ -145,9 +145,7 @@ public:
     Rint64 JournalCount() const { return m_journalCount; }
     RJournalRecord *GetNewestJournalRecord() const { return m_journal.load(); }
     RJournalRecord *GetOldestJournalRecord() const;
-    // The recovery writer's hold on the journal while it copies records.
-    void LockJournalForRead() { m_journalLock.lock_shared(); }
-    void UnlockJournal() { m_journalLock.unlock_shared(); }
+    std::shared_mutex &JournalLock() { return m_journalLock; }
     std::atomic<int> &JournalBusy() { return m_journalBusy; }
 
     Rint64 BytesFromFile(int32_t fileId) const;
@@ -204,17 +202,4 @@ private:
     bool m_undoOneStep = false;
     int64_t m_pagesToldAt = 0; // steady clock, ns
     bool m_pageCallsOwed = false;
-};
-
-// Holds a log's journal for reading for a scope.
-class RJournalReadLock
-{
-public:
-    explicit RJournalReadLock(RUndoLog *log) : m_log(log) { m_log->LockJournalForRead(); }
-    ~RJournalReadLock() { m_log->UnlockJournal(); }
-    RJournalReadLock(const RJournalReadLock &) = delete;
-    RJournalReadLock &operator=(const RJournalReadLock &) = delete;
-
-private:
-    RUndoLog *m_log;
 };

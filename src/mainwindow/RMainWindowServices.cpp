@@ -1,4 +1,6 @@
 #include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/RMessageBoxes.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include "base/files/RFileFilters.h"
 
@@ -167,7 +169,7 @@ public:
 void InstallStartupMessageBoxes()
 {
     static RStartupSink sink;
-    RUiHooks::SetEarlySink(&sink);
+    SetEarlyMessageSink(&sink);
 }
 
 namespace rmainservices {

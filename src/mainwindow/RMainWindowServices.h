@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class QThread;
-struct RMessageButton;
 class QWidget;
 class RDialogConnect;
 class RFile;
@@ -18,14 +17,6 @@ class TFormOutput;
 
 // The compiled-in icons of the main window (static builds need it once).
 void InitMainWindowResources();
-
-// A message box over parent (none: a window of its own with the program's
-// icon); each button's value without 0x1000 is its role. The value of the
-// clicked button, -1 when it closed otherwise.
-int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
-                         const RMessageButton *buttons, const QString &title);
-// From here until the main window exists, boxes show on their own.
-void InstallStartupMessageBoxes();
 
 class RMainWindowServices
 {

@@ -196,7 +196,7 @@ Rint64 RRecoveryManager::EstimateWrite(RRecoveryEntry *entry)
         RListGuard lock(m_listLock);
         whole = entry->recoveryPath.isEmpty();
     }
-    RJournalReadLock journal(log);
+    std::shared_lock<std::shared_mutex> journal(log->JournalLock());
     Rint64 sum = 0;
     for (RJournalRecord *r = log->GetNewestJournalRecord(); r; r = r->older) {
         if (!whole && r->recoveryOffset > 0)
@@ -429,7 +429,7 @@ int RRecoveryManager::WriteRecoveryFile(RRecoveryEntry *entry, int type)
     std::vector<std::pair<RJournalRecord *, Rint64>> written;
     bool crashed = false;
     {
-        RJournalReadLock journal(log);
+        std::shared_lock<std::shared_mutex> journal(log->JournalLock());
         log->JournalBusy().store(0);
         RJournalRecord *newest = log->GetNewestJournalRecord();
         RJournalRecord *first = nullptr;

@@ -418,7 +418,7 @@ int RRecoveryManager::WriteAutoRecovery(RFile *document)
     bool complete = true;
     if (rc == 0) {
         RUndoLog *log = document->UndoLog();
-        RJournalReadLock journal(log);
+        std::shared_lock<std::shared_mutex> journal(log->JournalLock());
         RJournalRecord *newest = log->GetNewestJournalRecord();
         complete = !newest || newest->recoveryOffset > 0;
     }

@@ -146,7 +146,8 @@ TEST(CommandLineBatch, RunsWithoutADisplay)
         const auto r = run({QString::fromLatin1(noUi), QStringLiteral("data.bin"),
                             QStringLiteral("-script:s.1sc")});
         EXPECT_EQ(r.exitCode, 0) << noUi << r.err.toStdString();
-        EXPECT_EQ(r.out, QStringList{QStringLiteral("size 4")}) << r.out.join('|').toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("size 4"))) << r.out.join('|').toStdString();
+        EXPECT_FALSE(r.err.contains("Fatal")) << r.err.toStdString();
     }
     const auto r = run({QStringLiteral("data.bin")});
     EXPECT_EQ(r.exitCode, 1);

@@ -1,7 +1,9 @@
 // What the main window's construction leaves behind, and how other threads
 // reach it.
 #include "MainWindowTestSupport.h"
+#include "base/threads/RUiEarlySink.h"
 #include "base/threads/RUiHooks.h"
+#include "mainwindow/RMessageBoxes.h"
 #include "editor/REditActions.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
@@ -350,7 +352,7 @@ TEST(MainConstruction, AStartupBoxShowsAloneWithTheProgramIcon)
     answer.start(0);
     ShowError(QStringLiteral("The settings folder cannot be read."));
     answer.stop();
-    RUiHooks::SetEarlySink(nullptr);
+    SetEarlyMessageSink(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(parentless);
     EXPECT_TRUE(sameIcon);
@@ -360,7 +362,7 @@ TEST(MainConstruction, AStartupBoxShowsAloneWithTheProgramIcon)
     SetNoWarningsMode(true);
     InstallStartupMessageBoxes();
     ShowError(QStringLiteral("Again."));
-    RUiHooks::SetEarlySink(nullptr);
+    SetEarlyMessageSink(nullptr);
     EXPECT_EQ(GetExitCode(), -100);
     SetExitCode(savedExitCode);
     SetNoWarningsMode(savedNoWarnings);

@@ -556,7 +556,10 @@ TEST_F(StatusActionsTest, ALongScriptShowsTheBarAndItsCancelStopsIt)
         RProgress::GetCompile()->Cancel(); // let the run end before the window goes
     ASSERT_TRUE(shown) << "no Cancel button while the script runs";
     EXPECT_TRUE(w->IsProgressBarShown());
-    EXPECT_TRUE(w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"))->isVisible());
+    QProgressBar *bar = w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"));
+    EXPECT_TRUE(bar->isVisible());
+    // No total to count against: the bar shows work going on.
+    EXPECT_EQ(bar->maximum(), 0);
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     WaitForRuns();

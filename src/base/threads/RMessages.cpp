@@ -1,6 +1,7 @@
 #include "base/threads/RMessages.h"
 
 #include "base/threads/RProgress.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include <QThread>
 #include <atomic>
@@ -16,7 +17,7 @@ static std::atomic<RSilentBoxHook> g_messagesSilentHook{nullptr};
 static bool RMessagesSilent()
 {
     return g_messagesNoWarnings.load() ||
-           (!RUiHooks::HasMainWindow() && !RUiHooks::EarlySink());
+           (!RUiHooks::HasMainWindow() && !EarlyMessageSink());
 }
 
 bool IsGuiThread()
@@ -109,7 +110,7 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
             true))
         return result;
     const RMessageButton buttons[4] = {button1, button2, button3, button4};
-    RMessageSink *sink = RUiHooks::HasMainWindow() ? RUiHooks::MessageSink() : RUiHooks::EarlySink();
+    RMessageSink *sink = RUiHooks::HasMainWindow() ? RUiHooks::MessageSink() : EarlyMessageSink();
     if (!sink)
         return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
     if (g_messagesNoWarnings.load()) {

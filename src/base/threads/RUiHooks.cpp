@@ -1,6 +1,7 @@
 #include "base/threads/RUiHooks.h"
 
 #include "base/threads/RMessages.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -160,12 +161,12 @@ void RUiHooks::Install(RMessageSink *sink, RProgressUi *ui)
     delete old;
 }
 
-void RUiHooks::SetEarlySink(RMessageSink *sink)
+void SetEarlyMessageSink(RMessageSink *sink)
 {
     g_uiHooksEarlySink.store(sink);
 }
 
-RMessageSink *RUiHooks::EarlySink()
+RMessageSink *EarlyMessageSink()
 {
     RMessageSink *sink = g_uiHooksEarlySink.load();
     QCoreApplication *app = QCoreApplication::instance();

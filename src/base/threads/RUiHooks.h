@@ -116,12 +116,6 @@ public:
     static void Uninstall();
 
     static bool HasMainWindow();
-    // Boxes raised on the application's thread before the main window exists
-    // (start-up) go to this sink once the program installed one; without it
-    // the headless default answers them. Installing the main window's hooks
-    // clears it. Returns null on any other thread.
-    static void SetEarlySink(RMessageSink *sink);
-    static RMessageSink *EarlySink();
     // The thread that installed the hooks; null while none are installed.
     static QThread *GuiThread();
 
