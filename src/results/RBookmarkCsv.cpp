@@ -78,9 +78,7 @@ bool CsvRecordIsOpen(const QByteArray &text)
     return inQuotes;
 }
 
-// One field at position; separator tells whether a comma behind it was
-// taken.
-static QByteArray ReadCsvFieldAt(const char *text, int &position, bool &separator)
+QByteArray ReadCsvField(const char *text, int &position)
 {
     const char *p = text + position;
     QByteArray field;
@@ -107,17 +105,10 @@ static QByteArray ReadCsvFieldAt(const char *text, int &position, bool &separato
             ++p;
         field = QByteArray(from, int(p - from));
     }
-    separator = *p == ',';
-    if (separator)
+    if (*p == ',')
         ++p;
     position = int(p - text);
     return field;
-}
-
-QByteArray ReadCsvField(const char *text, int &position)
-{
-    bool separator = false;
-    return ReadCsvFieldAt(text, position, separator);
 }
 
 QList<QByteArray> SplitCsvRecord(const QByteArray &record)
@@ -125,11 +116,16 @@ QList<QByteArray> SplitCsvRecord(const QByteArray &record)
     QList<QByteArray> fields;
     fields.reserve(8);
     const char *text = record.constData();
+    const int n = int(record.size());
     int position = 0;
-    bool separator = true;
-    // One comma after the last field leaves an empty field.
-    while (separator)
-        fields.append(ReadCsvFieldAt(text, position, separator));
+    // A zero byte ends the text where the record says it goes on.
+    do
+        fields.append(ReadCsvField(text, position));
+    while (position < n && text[position] != '\0');
+    // One comma after the last field leaves an empty field; a quoted field
+    // left open may end in a comma of its own.
+    if (n > 0 && text[n - 1] == ',' && !CsvRecordIsOpen(record))
+        fields.append(QByteArray());
     return fields;
 }
 

@@ -13,8 +13,6 @@ public:
 
     RListTSRange() = default;
 
-    int GetCapacity() const { return Capacity; }
-
     // After the stretch [From, To) of a document was parsed again: the
     // list's own ranges (those found there, in order) take the place of the
     // old ranges that touch it. Old ranges ending before From come first,

@@ -32,12 +32,12 @@ using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 TEST(RListTSRange, GrowsFromEightByDoubling)
 {
     RListTSRange list;
-    EXPECT_EQ(list.GetCapacity(), 0);
+    EXPECT_EQ(list.Capacity, 0);
     list.Append(Range(0, 1));
-    EXPECT_EQ(list.GetCapacity(), 8);
+    EXPECT_EQ(list.Capacity, 8);
     for (uint32_t i = 1; i < 9; ++i)
         list.Append(Range(i, i + 1));
-    EXPECT_EQ(list.GetCapacity(), 16);
+    EXPECT_EQ(list.Capacity, 16);
     list.Insert(0, Range(100, 101));
     list.Delete(1);
     EXPECT_EQ(list.GetCount(), 9);
@@ -69,7 +69,7 @@ TEST(RListTSRange, MergeWithOldReplacesTheOldRangesThatTouchTheStretch)
             list.Append(Range(p.first, p.second));
         list.MergeWithOld(old, 4, c.from, c.to);
         EXPECT_EQ(Bytes(list), c.expected) << c.from << ".." << c.to;
-        EXPECT_GE(list.GetCapacity(), list.GetCount());
+        EXPECT_GE(list.Capacity, list.GetCount());
     }
     // Without old ranges the list keeps its own.
     RListTSRange alone;
