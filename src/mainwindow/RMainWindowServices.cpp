@@ -1,4 +1,6 @@
 #include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/RMessageBoxes.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include "base/files/RFileFilters.h"
 
@@ -51,6 +53,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -89,6 +92,88 @@ QWidget *DialogParent()
 
 // ---- Boxes, status texts and the progress UI
 
+} // namespace rmainservices
+
+// The value without 0x1000 is the button's role; the bit only lets two
+// buttons of one role answer differently. A value that names no role acts.
+static QMessageBox::ButtonRole MessageButtonRole(int value)
+{
+    const int role = value & ~0x1000;
+    return role >= QMessageBox::AcceptRole && role < QMessageBox::NRoles
+               ? QMessageBox::ButtonRole(role)
+               : QMessageBox::ActionRole;
+}
+
+int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
+                         const RMessageButton *buttons, const QString &title)
+{
+    QMessageBox box(parent);
+    // Before the main window exists the box stands alone in the task bar.
+    if (!parent)
+        box.setWindowIcon(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png")));
+    box.setIcon(QMessageBox::Icon(icon));
+    // File names and template texts may hold "<": shown as written, and
+    // copyable.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
+    box.setText(text);
+    // Floating tab groups are windows of their own; the box must not
+    // open behind one of them.
+    if (gConfig && gConfig->TabGroupStyle != 0)
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
+    const int escape = GetEscapeButtonValue(buttons);
+    QList<QPair<QAbstractButton *, int>> made;
+    QAbstractButton *escapeButton = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        if (buttons[i].Value == -1)
+            continue;
+        QPushButton *b = box.addButton(buttons[i].Caption, MessageButtonRole(buttons[i].Value));
+        if (made.isEmpty())
+            box.setDefaultButton(b);
+        made.append({b, buttons[i].Value});
+        if (!escapeButton && buttons[i].Value == escape)
+            escapeButton = b;
+    }
+    // Escape and the window's close button both answer with it.
+    box.setEscapeButton(escapeButton);
+    box.exec();
+    for (const auto &m : made)
+        if (box.clickedButton() == m.first)
+            return m.second;
+    return -1;
+}
+
+namespace {
+// Start-up's boxes, before the main window exists; status texts have
+// nowhere to go yet.
+class RStartupSink : public RMessageSink
+{
+public:
+    int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                       const QString &title) override
+    {
+        return ShowWidgetMessageBox(nullptr, icon, text, buttons, title);
+    }
+    void ShowStatusWarning(const QString &, int, int) override {}
+    void ShowStatusMessage(const QString &, int) override {}
+    void ShowStatusOverride(const QString &) override {}
+    void ReplaceStatusMessage(const QString &, int) override {}
+    void ClearStatusMessage() override {}
+    QString GetStatusMessageText() override { return QString(); }
+    bool IsStatusWarningShown() override { return false; }
+    void ExitApplication(int) override {}
+};
+} // namespace
+
+void InstallStartupMessageBoxes()
+{
+    static RStartupSink sink;
+    SetEarlyMessageSink(&sink);
+}
+
+namespace rmainservices {
+
 class RMainSink : public RMessageSink, public RProgressUi
 {
 public:
@@ -99,40 +184,7 @@ public:
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                        const QString &title) override
     {
-        QMessageBox box(DialogParent());
-        box.setIcon(QMessageBox::Icon(icon));
-        // File names and template texts may hold "<": shown as written, and
-        // copyable.
-        box.setTextFormat(Qt::PlainText);
-        box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
-        box.setText(text);
-        // Floating tab groups are windows of their own; the box must not
-        // open behind one of them.
-        if (gConfig && gConfig->TabGroupStyle != 0)
-            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
-        const int escape = GetEscapeButtonValue(buttons);
-        QList<QPair<QAbstractButton *, int>> made;
-        QAbstractButton *escapeButton = nullptr;
-        for (int i = 0; i < 4; ++i) {
-            if (buttons[i].Value == -1)
-                continue;
-            // One role for all: the button box keeps the order they were
-            // added in, where roles would let the platform reorder them.
-            QPushButton *b = box.addButton(buttons[i].Caption, QMessageBox::ActionRole);
-            if (made.isEmpty())
-                box.setDefaultButton(b);
-            made.append({b, buttons[i].Value});
-            if (!escapeButton && buttons[i].Value == escape)
-                escapeButton = b;
-        }
-        // Escape and the window's close button both answer with it.
-        box.setEscapeButton(escapeButton);
-        box.exec();
-        for (const auto &m : made)
-            if (box.clickedButton() == m.first)
-                return m.second;
-        return -1;
+        return ShowWidgetMessageBox(DialogParent(), icon, text, buttons, title);
     }
     // The sink is installed before the window's status bar is made: texts
     // sent meanwhile go where they would without a window.

@@ -4,6 +4,7 @@
 #include "config/RConfig.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
+#include "syntax/RListTSRange.h"
 #include "syntax/RSyntaxMemory.h"
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RSyntaxWideNodes.h"
@@ -591,7 +592,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
     for (RSyntaxBlock *child : children) {
         if (!child->Parser || !ts_parser_language(child->Parser))
             continue;
-        std::vector<TSRange> ranges;
+        RListTSRange ranges;
         // The page's thread edits the child's ranges and tree under its lock.
         std::vector<TSRange> old;
         bool dirty = false;
@@ -605,20 +606,26 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                 old.assign(previous, previous + count);
             dirty = child->Dirty || !child->Tree;
         }
-        for (const TSRange &r : old)
-            if (r.end_byte <= lo || r.start_byte >= hi)
-                ranges.push_back(r);
+        auto byStart = [](const TSRange &x, const TSRange &y) { return x.start_byte < y.start_byte; };
+        // What the query found in the stretch takes the place of the old
+        // ranges that touch it, one ending right at its start included.
         auto it = found.find(child->InjectedSyntaxId);
-        if (it != found.end())
-            for (const TSRange &r : it->second)
-                if (r.end_byte > lo && r.start_byte < hi)
-                    ranges.push_back(r);
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const TSRange &x, const TSRange &y) { return x.start_byte < y.start_byte; });
+        if (it != found.end()) {
+            std::vector<TSRange> &own = it->second;
+            std::sort(own.begin(), own.end(), byStart);
+            for (const TSRange &r : own)
+                if (r.end_byte >= lo && r.start_byte < hi)
+                    ranges.Append(r);
+        }
+        std::sort(old.begin(), old.end(), byStart);
+        ranges.MergeWithOld(old.data(), int(old.size()), lo, hi);
+        // The parser takes only ranges in order that do not overlap.
         std::vector<TSRange> clean;
-        for (const TSRange &r : ranges)
+        for (int i = 0; i < ranges.GetCount(); ++i) {
+            const TSRange &r = ranges.Items[i];
             if (clean.empty() || clean.back().end_byte <= r.start_byte)
                 clean.push_back(r);
+        }
         if (clean.empty()) {
             if (old.empty()) {
                 RSyntaxMemoryScope scope(child->MemoryCounter());

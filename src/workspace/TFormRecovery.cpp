@@ -8,6 +8,7 @@
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 #include "ui/RWidgetState.h"
 #include "ui/RWidgetText.h"
 #include "ui/RWindowPlacement.h"
@@ -46,7 +47,8 @@ QLabel *WarnIcon(QWidget *parent, const char *name)
 {
     auto *icon = new QLabel(parent);
     icon->setObjectName(QLatin1String(name));
-    icon->setPixmap(QPixmap(QLatin1String(kWarnIcon)));
+    // Through the icon: the high-density form where the screen wants it.
+    SetLabelPixmap(icon, QLatin1String(kWarnIcon));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     icon->setFixedWidth(20);
     return icon;

@@ -114,6 +114,46 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
 }
 
+// A batch run on a machine without an X server: no display, no platform
+// named, and the script still runs; a start with a window says what it needs.
+TEST(CommandLineBatch, RunsWithoutADisplay)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), QByteArray("ABCD"));
+    d.Write(QStringLiteral("s.1sc"), "Printf(\"size %d\\n\", FileSize());\n");
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        apptest::PrepareChild(p, d.dir.path());
+        QProcessEnvironment env = p.processEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.setArguments(args);
+        p.start();
+        apptest::RunResult r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -998;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = p.readAllStandardError();
+        return r;
+    };
+    for (const char *noUi : {"-noui", "-NoUI"}) {
+        const auto r = run({QString::fromLatin1(noUi), QStringLiteral("data.bin"),
+                            QStringLiteral("-script:s.1sc")});
+        EXPECT_EQ(r.exitCode, 0) << noUi << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("size 4"))) << r.out.join('|').toStdString();
+        EXPECT_FALSE(r.err.contains("Fatal")) << r.err.toStdString();
+    }
+    const auto r = run({QStringLiteral("data.bin")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no display is set")) << r.err.toStdString();
+}
+
 // Each script of the command line starts the pages' parked positions
 // afresh: what one script left on another page is not where the next one
 // reads.

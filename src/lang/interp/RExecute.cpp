@@ -94,7 +94,10 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
         PollCount = 0;
         Rint64 now = PollClockMs();
         if (now - gLastPollUpdate >= 2000) {
-            progress->Update(-1);
+            // The GUI reporter only needs its events processed; a worker's
+            // shows the bar and its Cancel button only on a refresh that
+            // counts, so a run with no total still reports that it goes on.
+            progress->Update(progress->GuiThread ? -1 : 0);
             gLastPollUpdate = now;
         }
     }
