@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -221,11 +220,7 @@ QString TFormRecovery::WarningColor()
 
 QString TFormRecovery::FormatRecoveryDate(Rint64 ms)
 {
-    if (ms == 0)
-        return QString();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-        .toLocalTime()
-        .toString(QStringLiteral("MMMM d, yyyy 'at' h:mm AP"));
+    return RFile::FormatFileTime(ms);
 }
 
 QString TFormRecovery::FormatByteCount(Rint64 n)

@@ -20,6 +20,7 @@
 #include "results/TFormVariables.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RProject.h"
+#include "document/RSwapFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include "results/RTemplateView.h"
 #include "VariableTreeText.h"
 
@@ -883,6 +890,166 @@ TEST_F(RunTest, AScriptsFileChoiceMovesTheSharedLastFolder)
     EXPECT_EQ(opened[1], QDir(other).absolutePath());
     // The window's own file dialogs start there too.
     EXPECT_EQ(QDir(config.LastDirectory).absolutePath(), QDir(other).absolutePath());
+}
+
+} // namespace
+
+namespace {
+
+// Ends the executable when the test has not finished in time: a hang
+// cannot fail an assertion.
+class HangWatch
+{
+public:
+    explicit HangWatch(int seconds, const char *what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock<std::mutex> l(m_lock);
+              if (!m_done.wait_for(l, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "%s\n", what);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+QStringList gSwapBoxes;
+
+// A swap folder that cannot be made and a small memory limit for the
+// test's life.
+struct BrokenSwapFolder
+{
+    explicit BrokenSwapFolder(RConfig &c) : config(c)
+    {
+        RSwapFile *swap = RSwapFile::Get();
+        swap->Close();
+        oldLimit = swap->MemoryLimit();
+        oldFolder = config.SwapDirectory;
+        config.SwapDirectory = QStringLiteral("/proc/orvo-none/swap");
+        swap->SetMemoryLimit(1 << 20);
+        gSwapBoxes.clear();
+        SetSilentBoxHook([](int, const QString &text) { gSwapBoxes << text; });
+    }
+    ~BrokenSwapFolder()
+    {
+        SetSilentBoxHook(nullptr);
+        SetExitCode(0);
+        config.SwapDirectory = oldFolder;
+        RSwapFile::Get()->SetMemoryLimit(oldLimit);
+    }
+    RConfig &config;
+    Rint64 oldLimit;
+    QString oldFolder;
+};
+
+// A script that grows a new document past the memory limit while the swap
+// folder cannot be made: the worker that meets the error holds the
+// document, and the window reads that document (as its status bar does)
+// all the while. The error must reach the user, the run must end and no
+// byte may be lost. Before, the worker waited for the box with the
+// document held, and the window waited for the document: both hung.
+TEST_F(RunTest, ASwapFolderErrorDuringAScriptsEditHangsNeitherThread)
+{
+    HangWatch watch(90, "the script run and the window hung on each other");
+    BrokenSwapFolder broken(config);
+    w->NewFile(0, false);
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    const QString script = MakeFile(QStringLiteral("grow.1sc"),
+                                    "uchar buf[65536];\n"
+                                    "int i, k;\n"
+                                    "for (i = 0; i < 65536; i++) buf[i] = (i * 7 + (i >> 8)) & 255;\n"
+                                    "for (k = 0; k < 48; k++) {\n"
+                                    "  buf[0] = k;\n"
+                                    "  InsertBytes(FileSize(), 65536);\n"
+                                    "  WriteBytes(buf, k * 65536, 65536);\n"
+                                    "}\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    RCompileThread *thread = w->EnsureRunThread();
+    QElapsedTimer timer;
+    timer.start();
+    while ((thread->isRunning() || w->RunQueueCount() > 0) && timer.elapsed() < 60000) {
+        // Mostly inside the document's lock, the way repaints and the
+        // status bar take it; events now and then.
+        for (int i = 0; i < 2000; ++i) {
+            uchar b = 0;
+            doc->ReadBytes(0, 1, &b);
+        }
+        QCoreApplication::processEvents();
+    }
+    WaitForRuns();
+    QCoreApplication::processEvents();
+
+    // One box, not one per block that could not be moved out.
+    EXPECT_EQ(gSwapBoxes.count(QStringLiteral(
+                  "Error: Could not open directory for swap file '/proc/orvo-none/swap'.")),
+              1)
+        << gSwapBoxes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(doc->Size(), 48 * 65536);
+    QByteArray block(65536, '\0');
+    for (int k = 0; k < 48; k += 47) {
+        ASSERT_EQ(doc->ReadBytes(Rint64(k) * 65536, 65536, block.data()), 65536);
+        EXPECT_EQ(uchar(block[0]), k);
+        EXPECT_EQ(uchar(block[1000]), uchar((1000 * 7 + (1000 >> 8)) & 255));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A script that makes a new document and fills it leaves a modified page:
+// its tab carries the mark and quitting asks about it. Before, a new
+// document of a script (which has no undo log) never became modified, so
+// quitting dropped its bytes without a word.
+TEST_F(RunTest, ANewDocumentFilledByAScriptIsAskedAboutOnQuit)
+{
+    TFormEdit *first = Open(MakeFile(QStringLiteral("data.txt"), "abc\n"));
+    ASSERT_TRUE(first);
+    const QString script = MakeFile(QStringLiteral("fill.1sc"),
+                                    "FileNew();\n"
+                                    "InsertBytes(0, 10);\n"
+                                    "WriteUByte(0, 65);\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    TFormEdit *made = nullptr;
+    for (int i = 0; i < gEditorList->GetCount(); ++i)
+        if (gEditorList->At<TFormEdit>(i)->GetFile()->IsUntitled())
+            made = gEditorList->At<TFormEdit>(i);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetFile()->Size(), 10);
+    EXPECT_TRUE(made->GetFile()->IsModified());
+    const RTabWidget *group = made->GetTabWidget();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->tabText(made->GetTabIndex()).endsWith(QLatin1Char('*')))
+        << group->tabText(made->GetTabIndex()).toStdString();
+
+    static QList<TFormEdit *> asked;
+    asked.clear();
+    TFormOrvoEd::AskSaveHook = [](TFormEdit *page) {
+        asked << page;
+        return -1; // Cancel
+    };
+    EXPECT_FALSE(w->QueryCloseAll());
+    TFormOrvoEd::AskSaveHook = nullptr;
+    EXPECT_EQ(asked, QList<TFormEdit *>{made});
+    EXPECT_FALSE(IsQuitting());
 }
 
 } // namespace
