@@ -2,6 +2,7 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
+#include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RUiHooks.h"
 #include "config/RConfig.h"
@@ -10,7 +11,6 @@
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "document/RSwapExtents.h"
-#include "platform/Platform.h"
 
 #include <QFile>
 
@@ -45,7 +45,7 @@ void RSwapFile::UpdateMemoryLimit(bool byPercent, int percent, int megabytes)
 {
     Rint64 limit;
     if (byPercent)
-        limit = Rint64(double(percent) / 100.0 * double(RPlatform::PhysicalMemory()));
+        limit = Rint64(double(percent) / 100.0 * double(GetPhysicalMemorySize()));
     else
         limit = Rint64(megabytes) * 1048576;
     SetMemoryLimit(limit);

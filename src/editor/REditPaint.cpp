@@ -42,12 +42,12 @@ constexpr int kTextPieceBytes = 512;
 // The colour of a value: palette codes stay, flags above the colour go.
 inline int32_t ColorPart(int32_t value)
 {
-    return value < 0 ? value : value & 0xFFFFFF;
+    return value < 0 ? value : SetColorTopByte(value, 0);
 }
 
 inline uint32_t FlagPart(int32_t value)
 {
-    return value < 0 ? 0 : uint32_t(value) & 0xFF000000u;
+    return value < 0 ? 0 : uint32_t(GetColorTopByte(value)) << 24;
 }
 
 inline float Alpha(int alpha)

@@ -2,6 +2,7 @@
 #include "ui/RWidgetText.h"
 
 #include "base/text/RCharSetIds.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "ui/RWindowPlacement.h"
@@ -440,7 +441,7 @@ void TFormBaseConverter::ShowInteger(int64_t value, int field)
         if (magnitude <= 255) {
             texts[FieldAscii] = BaseConverterDecode(QByteArray(1, char(magnitude)));
             const uint8_t a = EbcdicToAscii(uint8_t(magnitude));
-            if (a >= 32 && a <= 127)
+            if (IsPrintableAscii(a))
                 texts[FieldEbcdic] = QString(QChar(a));
         }
     }
