@@ -5,6 +5,7 @@
 
 #include "base/RResult.h"
 #include "base/containers/RRangeList.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RFileInterface.h"
 #include "lang/interp/RCompile.h"
@@ -742,6 +743,9 @@ TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
     SetHelpTopicHook([](const char *topic) { topics << QString::fromUtf8(topic); });
     gConfig->ShowWarnings = 1;
     gConfig->WarningMask |= 32;
+    // The question is asked, not turned into an output line.
+    const bool quiet = IsNoWarningsMode();
+    SetNoWarningsMode(false);
     TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(64, '\x02')));
     ASSERT_TRUE(page);
     const QString bt = MakeFile(QStringLiteral("opt.bt"),
@@ -762,6 +766,7 @@ TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
     ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
     SetHelpTopicHook(nullptr);
+    SetNoWarningsMode(quiet);
     EXPECT_FALSE(answer.isActive()) << "the question was not asked";
     EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates")});
     const QString output = w->OutputPanel()->GetText();

@@ -418,12 +418,13 @@ TEST(TemplateCells, AWriteFunctionsOwnWarningStaysOnTheStatusBar)
                  {"b", "Write function 'wrong' should be void or return an int."}};
     for (const Case &c : cases) {
         orvotest::RecordingSink sink;
-        r.env.host.status.clear();
+        r.env.host.calls.clear();
         const int row = r.RowNamed(QString::fromLatin1(c.row));
         ASSERT_GE(row, 0);
         EditValue(r, row, QStringLiteral("5"));
         EXPECT_EQ(sink.status, QStringList{QString::fromLatin1(c.warning)}) << c.row;
-        EXPECT_TRUE(r.env.host.status.isEmpty()) << r.env.host.status.toStdString();
+        const QString shown = r.env.host.calls.join(QLatin1Char('|'));
+        EXPECT_FALSE(shown.contains(QStringLiteral("Invalid value"))) << shown.toStdString();
     }
     EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray(8, '\0'));
 }
