@@ -929,6 +929,14 @@ public:
     }
     static bool Refused() { return sStoppingRun || !gMainWindow; }
 
+    // "More Information..." of a run's question: the topic opens as every
+    // other help topic of the window does.
+    void On_HelpTopic(QString topic, QString tag) override
+    {
+        RDialogConnect::On_HelpTopic(topic, tag);
+        ShowWidgetHelpTopic(topic.toUtf8().constData());
+    }
+
     void On_OpenFile(bool selectFile, QString filename, TFormEdit **resultEdit, int *result,
                      bool readonly, int filetype, bool runTemplate, bool runScript,
                      RProcess *process, int tabGroup, int openDuplicate, int revertFile,

@@ -417,6 +417,9 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
         result = true;
     } else if (column == 1 && results) {
         RList *rows = GetRows();
+        // The write function's own warning says why it refused the text.
+        const bool functionReports = text != QStringLiteral("(error)") &&
+                                     RRowTexts::WritesThroughFunction(results, rows, row);
         const int r = rows ? RRowTexts::SetRowValue(results, rows, row, text, document, page,
                                                     page ? page->GetCharSetIndex() : CHARSET_ANSI)
                            : -90;
@@ -428,7 +431,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
             if (log && log->IsCurrentKind(kind))
                 log->SetOperationKind(kind);
             result = true;
-        } else if (r != -90 && Host()) {
+        } else if (r != -90 && !functionReports && Host()) {
             Host()->ShowStatusWarning(QStringLiteral("Invalid value '") + text +
                                       QStringLiteral("' or out of range."));
         }

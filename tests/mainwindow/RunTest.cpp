@@ -5,6 +5,7 @@
 
 #include "base/RResult.h"
 #include "base/containers/RRangeList.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RFileInterface.h"
 #include "lang/interp/RCompile.h"
@@ -18,11 +19,13 @@
 #include "results/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "results/TFormVariables.h"
+#include "widgets/RDialogFrame.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RProject.h"
 #include "document/RSwapFile.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -705,6 +708,79 @@ TEST_F(RunTest, TheResultsTimerShowsPartialRowsOfALongTemplate)
 } // namespace
 
 namespace {
+
+// Escape in the window stops a long template or script at its next
+// statement; the status bar says which was cancelled.
+TEST_F(RunTest, EscapeStopsALongTemplateOrScript)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'A')));
+    ASSERT_TRUE(page);
+    const QByteArray loop = "local int i;\nlocal int s;\n"
+                            "for (i = 0; i < 2000000000; i++)\n    s += i;\n"
+                            "Printf(\"never\\n\");\n";
+    struct Case
+    {
+        const char *file;
+        int kind;
+        const char *status;
+    } cases[] = {{"long.bt", 2, "Template cancelled by user."},
+                 {"long.1sc", 1, "Script cancelled by user."}};
+    for (const Case &c : cases) {
+        w->OutputPanel()->ClearOutput();
+        const QString path = MakeFile(QString::fromLatin1(c.file), loop);
+        ASSERT_EQ(w->RunScriptOrTemplate(c.kind, c.kind == 2 ? page : nullptr, path, 0, QString(),
+                                         1, nullptr),
+                  0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return RProgress::GetCompile()->IsRunning(); }, 10000));
+        QTest::keyClick(page, Qt::Key_Escape);
+        WaitForRuns();
+        EXPECT_EQ(w->GetStatusMessage(), QString::fromLatin1(c.status)) << c.file;
+        const QString output = w->OutputPanel()->GetText();
+        EXPECT_TRUE(output.contains(QStringLiteral("Cancelled by user."))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("never"))) << output.toStdString();
+    }
+}
+
+// "More Information..." of the optimised-array question opens the help
+// topic about it; the run then stops at the array.
+TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
+{
+    static QStringList topics;
+    topics.clear();
+    SetHelpTopicHook([](const char *topic) { topics << QString::fromUtf8(topic); });
+    gConfig->ShowWarnings = 1;
+    gConfig->WarningMask |= 32;
+    // The question is asked, not turned into an output line.
+    const bool quiet = IsNoWarningsMode();
+    SetNoWarningsMode(false);
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(64, '\x02')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("opt.bt"),
+                                "struct V { uchar n; uchar d[n]; };\nV v[10];\n");
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("&More Information...") && button->isVisible()) {
+                answer.stop();
+                button->click();
+                return;
+            }
+    });
+    answer.start(20);
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    SetHelpTopicHook(nullptr);
+    SetNoWarningsMode(quiet);
+    EXPECT_FALSE(answer.isActive()) << "the question was not asked";
+    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates")});
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 2: Optimizing array of structures may "
+                                               "cause incorrect results.")))
+        << output.toStdString();
+}
 
 TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
 {

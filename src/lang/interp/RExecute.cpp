@@ -856,7 +856,10 @@ RValue RCompile::EvaluateAssignment(RNode *node)
         target->TypeIndex < BUILTIN_TYPE_COUNT) {
         if (operand != &value)
             CopyValueFast(value, *operand);
-        if (!TakeResultStruct(target, value))
+        const int taken = TakeResultStruct(target, value);
+        if (taken < 0)
+            Error(node, "Incompatible types in assignment.");
+        if (taken == 0)
             Error(node, "Invalid types for assignment.");
         return RValue();
     }
@@ -1613,7 +1616,7 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                 // A result type takes the structure a built-in returned.
                 if (declarator->Right) {
                     RValue value = Evaluate(declarator->Right, false);
-                    if (!TakeResultStruct(made, value))
+                    if (TakeResultStruct(made, value) <= 0)
                         Error(declarator, "Incompatible types in assignment.");
                 }
                 continue;

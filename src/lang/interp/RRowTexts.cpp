@@ -461,6 +461,15 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
     return 0;
 }
 
+bool RRowTexts::WritesThroughFunction(RCompile *compile, RList *rows, int index)
+{
+    if (!compile || !rows || index < 0 || index >= rows->Count)
+        return false;
+    RVariableRow *row = rows->At<RVariableRow>(index);
+    return !row->IsGroup() && row->Variable->Rare().WriteFunction &&
+           compile->AttributeFunctionApplies(row);
+}
+
 int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
                            RFile *document, TFormEdit *page, int charSet)
 {

@@ -1249,8 +1249,9 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
                 Warning(declarator, WARN_EMPTY_STRUCT,
                         (flags & VF_UNION) ? "Empty union." : "Empty structure.");
             if (size < 0) {
-                size = 0;
-                Warning(declarator, 0, "Invalid size of struct or union.");
+                // Placing anything after it would read the wrong bytes.
+                variable->Size = 0;
+                Error(declarator, "Invalid size of struct or union.");
             }
             variable->Size = size;
             if (arrayCount > 0)

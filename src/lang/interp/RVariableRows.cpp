@@ -513,8 +513,12 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         existing = 0;
     // An on-demand structure gets its members when first opened.
     if (IsStructure(v) && (v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED) &&
-        !v->Members && !row->IsGroup())
+        !v->Members && !row->IsGroup()) {
         ExecuteOnFile(compile, v, compile->Page, 0);
+        // The body may have read less than the size attribute gave.
+        if (row->ElementIndex < 0)
+            row->Size = v->Size;
+    }
 
     const bool elements = ShowsElements(row);
     const RElementRun run = elements ? ElementsOf(compile, row) : RElementRun();

@@ -377,7 +377,7 @@ TEST(Run, DeclaratorAttributesOverrideTheType)
     EXPECT_EQ(a->Flags & 0x300000, uint64_t(0x100000)); // hex
     EXPECT_EQ(a->Flags & 0x180, uint64_t(0x80));        // hidden false
     EXPECT_EQ(a->Flags & 0x20000, uint64_t(0));         // no read function
-    EXPECT_EQ(a->Rare().ReadFunction, 0xffff);
+    EXPECT_EQ(a->Rare().ReadFunction, 0); // none: the row shows the number
     EXPECT_EQ(b->Flags & 0x300000, uint64_t(0x200000)); // octal from the type
     EXPECT_EQ(b->Flags & 0x180, uint64_t(0x100));
     ASSERT_GT(b->Rare().Comment, 0x40000000);
