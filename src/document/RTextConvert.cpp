@@ -75,12 +75,12 @@ int CharsetUnicodeToByte(int setId, uint16_t unit)
     RCharSet *cs = GetCharSet(setId);
     if (!cs)
         return 256;
-    // Default conversion: a character the set cannot hold gives the set's
-    // replacement ('?' in table sets); 256 only when nothing comes out.
+    // A character the set cannot hold gives no byte, not the codec's '?':
+    // the script conversion writes 0 for it. U+0000 itself is byte 0.
     QChar c(unit);
-    QTextCodec::ConverterState state;
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     QByteArray b = cs->FromUnicode(0, &c, 1, &state);
-    if (b.isEmpty())
+    if (b.isEmpty() || state.invalidChars > 0 || (b[0] == 0 && unit != 0))
         return 256;
     return int(int8_t(b[0]));
 }

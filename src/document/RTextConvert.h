@@ -14,8 +14,7 @@ uint8_t AsciiToEbcdic(uint16_t ch);
 uint8_t EbcdicToAscii(uint8_t byte);
 // Bytes below 0x80 stand for themselves in every set but EBCDIC.
 uint16_t CharsetByteToUnicode(int setId, uint8_t byte);
-// The byte as a signed 8-bit value (the set's replacement, '?' in table
-// sets, for a character it cannot hold), or 256 when nothing comes out.
+// The byte as a signed 8-bit value, or 256 when the set has none.
 int CharsetUnicodeToByte(int setId, uint16_t unit);
 // The Unicode set gives two bytes (high byte zero), every other set one.
 void EncodeCharUnit(uint8_t ch, uint8_t *out, int *length, int setId, int bigEndian);

@@ -33,9 +33,9 @@ TEST_F(TextConvertTest, SingleCharacters)
     EXPECT_EQ(CharsetUnicodeToByte(CHARSET_ANSI, 'A'), 'A');
     EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 'A'), int(int8_t(0xC1)));
     EXPECT_EQ(CharsetUnicodeToByte(999, 0x20AC), -128); // unknown id: ANSI
-    // What a set cannot hold gives its replacement; U+0000 is a byte too.
-    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_ANSI, 0x4E00), '?');
-    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 0x20AC), 0x3F);
+    // What a set cannot hold gives no byte; U+0000 is byte 0 of EBCDIC.
+    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_ANSI, 0x4E00), 256);
+    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 0x20AC), 256);
     EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 0), 0);
     EXPECT_EQ(AsciiToEbcdic('A'), 0xC1);
     EXPECT_EQ(EbcdicToAscii(0xC1), 'A');
@@ -95,7 +95,7 @@ TEST_F(TextConvertTest, Utf16RunsToSetBytesInPlace)
     Utf16BytesToCharsetBytes(buf, buf, 3, 0, CHARSET_ANSI);
     EXPECT_EQ(buf[0], 0x41);
     EXPECT_EQ(buf[1], 0x80);
-    EXPECT_EQ(buf[2], '?');
+    EXPECT_EQ(buf[2], 0) << "no byte in the set";
     uint8_t big[4];
     StringToUtf16Bytes(QStringLiteral("A\u20AC"), big, 4, 1);
     EXPECT_EQ(QByteArray(reinterpret_cast<char *>(big), 4), QByteArray("\x00\x41\x20\xAC", 4));
