@@ -165,7 +165,7 @@ TEST_F(EditCommandsTest, PasteFromIntelKeepsTheChecksumWarningInView)
     for (int i = 0; i < 7; ++i) {
         const int b = 'A' + i;
         const int check = i == 6 ? 0 : (-(1 + i + b)) & 0xFF;
-        text += QByteArray::asprintf(":0100%02X00%02X%02X\n", i, b, check);
+        text += QString::asprintf(":0100%02X00%02X%02X\n", i, b, check).toLatin1();
     }
     text += ":00000001FF\n";
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
