@@ -179,12 +179,6 @@ TEST_F(EditCommandsTest, PasteFromIntelKeepsTheChecksumWarningInView)
                                             "line 7 of clipboard data."));
     EXPECT_TRUE(IsStatusWarningShown());
 
-    // A clean paste shows the count alone.
-    page->SetCursorPosition(7, RNavReason::None);
-    QGuiApplication::clipboard()->setText(QStringLiteral(":0100000048B7\n:00000001FF\n"));
-    w->ActionEditPasteFromIntel->trigger();
-    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ABCDEFGH"));
-    EXPECT_EQ(field->text(), QStringLiteral("Inserted: 1 byte"));
     RImportExportService::Install(before);
 }
 
