@@ -360,15 +360,18 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         !(format == -1 && (hex || slotFormat == -1) && (hex || dataCharSet == charSetIndex) &&
           !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
     std::unique_ptr<uint8_t[]> converted;
+    QString importWarning;
     if (convert) {
         int targetSet = hex ? -1 : charSetIndex;
         if (format != -1 && charSetIndex == CHARSET_UNICODE)
             targetSet = 1;
         Rint64 convertedLength = 0;
+        TakeClipboardImportWarning();
         converted.reset(PrepareClipboardBytes(
             clipboard, hex ? -1 : slotFormat, bytes ? nullptr : document, bytes.get(), length,
             format, &convertedLength, dataCharSet, dataEndian, targetSet, endian,
             clipboard->Slot(clipboard->CurrentSlot()).source));
+        importWarning = TakeClipboardImportWarning();
         if (!converted)
             return; // the converter reported
         length = convertedLength;
@@ -439,7 +442,12 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         SetSelection(start + written, 0, 0);
     MoveCaretWithHistory(start + written, RCaretScroll::JumpNearest);
 
-    if (atEnd || selected) {
+    if (!importWarning.isEmpty()) {
+        // The decoder's warning stays in view beside the count.
+        host->ShowStatusWarning(
+            RFile::FormatSizeText(overwriting ? &kOverwroteName : &kPasteInsertedName, written, 0) +
+            QStringLiteral(". ") + importWarning);
+    } else if (atEnd || selected) {
         host->ShowStatusMessage(RFile::FormatSizeText(&kPasteInsertedName, written, 0));
     } else if (overwriting) {
         host->ShowStatusMessage(RFile::FormatSizeText(&kOverwroteName, written, 0));

@@ -4,6 +4,8 @@
 
 #include "document/RClipboard.h"
 #include "document/RUndoLog.h"
+#include "base/threads/RMessages.h"
+#include "io/RIoServices.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTableView.h"
 
@@ -150,6 +152,34 @@ TEST_F(EditCommandsTest, ClipboardUndoAndDeleteCommands)
     w->ActionEditRedo->trigger();
     EXPECT_EQ(Bytes(doc), QByteArray("012389ABCDEF"));
     EXPECT_TRUE(w->ActionEditRedo->isEnabled());
+}
+
+// Pasting Intel HEX whose seventh record has a bad checksum: the bytes go
+// in and the decoder's warning stays in the status bar beside the count.
+TEST_F(EditCommandsTest, PasteFromIntelKeepsTheChecksumWarningInView)
+{
+    RImportExportService *before = RImportExportService::Get();
+    RIoImportExportService io;
+    RImportExportService::Install(&io);
+    QByteArray text;
+    for (int i = 0; i < 7; ++i) {
+        const int b = 'A' + i;
+        const int check = i == 6 ? 0 : (-(1 + i + b)) & 0xFF;
+        text += QString::asprintf(":0100%02X00%02X%02X\n", i, b, check).toLatin1();
+    }
+    text += ":00000001FF\n";
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+
+    TFormEdit *page = OpenBytes(QByteArray());
+    ASSERT_TRUE(page);
+    w->ActionEditPasteFromIntel->trigger();
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ABCDEFG"));
+    RStatusLabel *field = w->StatusField(0);
+    EXPECT_EQ(field->text(), QStringLiteral("Inserted: 7 bytes. Invalid checksum detected on "
+                                            "line 7 of clipboard data."));
+    EXPECT_TRUE(IsStatusWarningShown());
+
+    RImportExportService::Install(before);
 }
 
 // Select All covers the document with the caret at its end; the marks make

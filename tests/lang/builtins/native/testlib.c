@@ -85,3 +85,8 @@ int orvo_load_count(void)
 {
     return orvo_loads;
 }
+
+int orvo_defaults(int a, int b)
+{
+    return a * 10 + b;
+}
