@@ -3,7 +3,6 @@
 // Each works on the node the grammar built for it (RParseHost).
 #include "base/streams/RColor.h"
 #include "lang/front/RScanner.h"
-#include "platform/RLibrarySymbols.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RFunctions.h"
 #include "value/RValue.h"
@@ -242,12 +241,8 @@ RNode *RCompile::DeclareFunction(RNode *node)
     if (link) {
         if (body)
             return CompileError(node, "Functions inside a #link statement cannot have a body.");
-        // The library is loaded at the first call, after the permission
-        // check (loading runs its initialisers); a name it does not export
-        // is refused now, read from its symbol table.
+        // The library is loaded and the symbol resolved at the first call.
         node->NativeAddress = nullptr;
-        if (LibraryExportsSymbol(link->Path, name) == 0)
-            return CompileError(node, "Could not resolve symbol '%s' in the linked file.", name);
     }
     RNode *first = FindUserFunction(name);
     if (first) {

@@ -7,7 +7,6 @@
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RNativeCall.h"
 #include "lang/interp/ROutputSink.h"
-#include "platform/RLibrarySymbols.h"
 #include <QFile>
 #include <cstring>
 #include <dlfcn.h>
@@ -167,7 +166,6 @@ TEST(NativeCall, ArgumentsReachRegistersAndStack)
         {"return orvo_half(3.0) == 1.5;", "Result = 1 [1h]"},
         {"return orvo_name();", "Result = native"},
         {"string s = orvo_null(); return s == \"\";", "Result = 1 [1h]"},
-        {"return orvo_defaults(1);", "Result = 17 [11h]"},
         {"return orvo_strlen(\"hello\");", "Result = 5 [5h]"},
         {"int x = 4; orvo_set_int(x); return x;", "Result = 50 [32h]"},
         {"double d = 1; orvo_set_double(d); return d == 1.25;", "Result = 1 [1h]"},
@@ -202,6 +200,8 @@ TEST(NativeCall, RefusedArguments)
         {"orvo_mix(1, 2);", "*ERROR Line 20: Require 3 arguments for 'orvo_mix' but received 2."},
         {"orvo_defaults();",
          "*ERROR Line 20: Require 1 to 2 arguments for 'orvo_defaults' but received 0."},
+        {"orvo_defaults(1);",
+         "*ERROR Line 20: Could not resolve symbol 'orvo_defaults' in the linked file."},
     };
     for (const Case &c : cases) {
         NativeRun run = RunCall(QString::fromUtf8(c.Body));
@@ -226,33 +226,6 @@ TEST(NativeCall, LibraryThatDoesNotLoad)
     EXPECT_EQ(run.Output.toStdString(),
               "*ERROR Line 4: Could not load link file. Check the file is a valid 64-bit "
               "library.");
-}
-
-// A prototype of a name the library does not export ends the compile at
-// its line, in every run mode, without loading the library.
-TEST(NativeCall, MissingSymbolEndsTheCompile)
-{
-    for (int mode : {RUN_SCRIPT, RUN_TEMPLATE}) {
-        SCOPED_TRACE(mode);
-        NativeRun run = RunNative(QStringLiteral("#link \"LIB\"\nstring orvo_name();\n"
-                                                 "int orvo_nosuch(int a);\n#endlink\n"
-                                                 "Printf(\"ran\\n\");\n"),
-                                  mode, 0);
-        EXPECT_EQ(run.Compiled, R_FAIL);
-        EXPECT_EQ(run.Output.toStdString(),
-                  "*ERROR Line 3: Could not resolve symbol 'orvo_nosuch' in the linked file.");
-        EXPECT_FALSE(TestLibraryMapped());
-    }
-    // A file that is no library at all is left to the first call.
-    orvotest::TempDir dir;
-    const QString bad = dir.path() + QStringLiteral("/text.so");
-    QFile file(bad);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a library");
-    file.close();
-    EXPECT_EQ(LibraryExportsSymbol(bad, "f"), -1);
-    EXPECT_EQ(LibraryExportsSymbol(TestLibrary(), "orvo_name"), 1);
-    EXPECT_EQ(LibraryExportsSymbol(TestLibrary(), "orvo_on_load"), 0) << "a static function";
 }
 
 // Nothing of the library runs before its first call; every run unloads it

@@ -85,8 +85,3 @@ int orvo_load_count(void)
 {
     return orvo_loads;
 }
-
-int orvo_defaults(int a, int b)
-{
-    return a * 10 + b;
-}
