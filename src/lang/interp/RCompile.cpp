@@ -781,7 +781,9 @@ void RCompile::StoreReturnValue(const RValue &value, bool print)
     if (print) {
         char text[RValue::FormatBufferSize + 300];
         FormatReturnValue(text, sizeof text, true);
-        Output(0, 0, "%s", text);
+        // A line of its own: what follows, in the panel or in the shell
+        // after a batch run, starts on the next line.
+        Output(0, 0, "%s\n", text);
     }
 }
 
