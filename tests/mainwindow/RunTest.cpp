@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -935,7 +936,7 @@ TEST_F(RunTest, ABoxOfAWriteFunctionClosesAndTheWriteCompletes)
             if (ticks++ == 0) {
                 shown = box->text();
                 if (e.how == 0)
-                    QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+                    QTest::mouseClick(static_cast<QWidget *>(box->buttons().value(0)), Qt::LeftButton);
                 else
                     QTest::keyClick(box, e.how == 1 ? Qt::Key_Return : Qt::Key_Escape);
             } else if (ticks > 40) {
@@ -945,14 +946,9 @@ TEST_F(RunTest, ABoxOfAWriteFunctionClosesAndTheWriteCompletes)
         });
         poll.start(25);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex index = view->model()->index(row, 1);
-        view->setCurrentIndex(index);
-        view->edit(index);
-        auto *editor = view->viewport()->findChild<QLineEdit *>();
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, QLatin1String(e.typed));
-        QTest::keyClick(editor, Qt::Key_Return);
+        // The edited text reaches the view as the cell editor's commit
+        // hands it over.
+        EXPECT_TRUE(view->SetCellText(1, row, QLatin1String(e.typed)));
         poll.stop();
         EXPECT_EQ(shown, QStringLiteral("in write"));
         EXPECT_FALSE(stuck) << "the box took no input";

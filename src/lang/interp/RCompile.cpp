@@ -453,8 +453,7 @@ void RCompile::Error(RNode *node, const char *format, ...)
     ReportError(line, -1, text, cancelled ? nullptr : &debug);
     if (debug && node) {
         // The user chose to debug the error: stop at its line before the
-        // run ends.
-        ShowStatusMessage(QStringLiteral("Stopped."));
+        // run ends (the stop tells the status bar).
         DebugHook(node, 1);
     }
     throw ERuntimeError(LastError);
