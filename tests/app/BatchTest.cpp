@@ -223,6 +223,7 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
             "char e[2];\nPrintf(\"<\");\ne = \"abcdef\";\nPrintf(\">\\n\");\n");
     d.Write(QStringLiteral("fail.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
     d.Write(QStringLiteral("open.1sc"), "Printf(\"no end\");\n");
+    d.Write(QStringLiteral("exit.1sc"), "Printf(\"a\\n\");\nExit(7);\n");
     const struct
     {
         const char *script;
@@ -232,6 +233,8 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
         {"warn.1sc", "<>\n", "\n*WARNING Line 3: String was automatically expanded."},
         {"fail.1sc", "[", "\n*ERROR Line 3: Division by zero."},
         {"open.1sc", "no end", ""},
+        // The result line ends its line: the shell's next text is not glued on.
+        {"exit.1sc", "a\nResult = 7 [7h]\n", ""},
     };
     for (const auto &c : cases) {
         const auto r = RunBatch(d, {QStringLiteral("-script:") + QLatin1String(c.script)});

@@ -364,3 +364,33 @@ TEST_F(DebugCommandsTest, BreakpointsSetWhileARunGoesOnStopIt)
 }
 
 } // namespace
+
+namespace {
+// Debug chosen at a run-time error stops the run at the error's line, and
+// the status bar says so.
+TEST_F(DebugCommandsTest, DebugAtARunTimeErrorStopsAndSaysStopped)
+{
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), "ABCDEFGH\r\nline2\n"));
+    ASSERT_TRUE(data);
+    QString name = MakeFile(QStringLiteral("e.1sc"), "int F(int a) {\n"
+                                                     "Foo();\n"
+                                                     "return 1;\n"
+                                                     "}\n"
+                                                     "F(1);\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script);
+    gConfig->CompileErrorAction = 0;
+    answers << qMakePair(0, 0); // Debug
+    ASSERT_EQ(w->RunScriptOrTemplate(1, data, name, 0, QString(), 1, nullptr), 0);
+    ASSERT_TRUE(WaitForStop(1));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("An error occurred in the file")))
+        << questions[0].toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->GetStatusMessage() == QStringLiteral("Stopped."); }, 5000))
+        << w->GetStatusMessage().toStdString();
+    w->StopDebugging();
+    WaitForEnd();
+}
+} // namespace

@@ -29,6 +29,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -1129,3 +1132,73 @@ TEST_F(RunTest, ANewDocumentFilledByAScriptIsAskedAboutOnQuit)
 }
 
 } // namespace
+
+// A write function may ask the user: its box takes clicks and keys although
+// the edit that called it is still running, and the write then completes.
+TEST_F(RunTest, ABoxOfAWriteFunctionClosesAndTheWriteCompletes)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray("ABCDEFGH\r\nline2\n")));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("w.bt"),
+        "string R(uchar &x) { InputNumber(\"t\", \"p\", 1); return \"x\"; }\n"
+        "string R2(uchar &x) { MessageBox(idOk, \"t\", \"m\"); return \"y\"; }\n"
+        "void W(uchar &x, string s) { MessageBox(idOk, \"t\", \"in write\"); x = Atoi(s); }\n"
+        "uchar a <read=R>;\n"
+        "uchar b <read=R2, write=W>;\n");
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(view);
+    int row = -1;
+    for (int i = 0; i < view->ListCount(); ++i)
+        if (view->GetCellText(0, i) == QStringLiteral("b"))
+            row = i;
+    ASSERT_GE(row, 0);
+    SetNoWarningsMode(false);
+    // Each edit is answered once, by a click on OK or by a key; a box that
+    // ignores it is closed behind the user's back and counts as stuck.
+    const struct
+    {
+        const char *typed;
+        int how; // 0 click OK, 1 Return, 2 Escape
+        char byte;
+    } edits[] = {{"5", 0, 5}, {"7", 1, 7}, {"9", 2, 9}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.how);
+        QString shown;
+        bool stuck = false;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (ticks++ == 0) {
+                shown = box->text();
+                if (e.how == 0)
+                    QTest::mouseClick(static_cast<QWidget *>(box->buttons().value(0)), Qt::LeftButton);
+                else
+                    QTest::keyClick(box, e.how == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            } else if (ticks > 40) {
+                stuck = true;
+                box->done(0);
+            }
+        });
+        poll.start(25);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The edited text reaches the view as the cell editor's commit
+        // hands it over.
+        EXPECT_TRUE(view->SetCellText(1, row, QLatin1String(e.typed)));
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("in write"));
+        EXPECT_FALSE(stuck) << "the box took no input";
+        char byte = 0;
+        EXPECT_EQ(page->GetFile()->ReadBytes(1, 1, &byte), 1);
+        EXPECT_EQ(byte, e.byte);
+        QApplication::processEvents();
+    }
+    SetNoWarningsMode(true);
+}

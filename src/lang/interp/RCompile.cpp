@@ -453,8 +453,7 @@ void RCompile::Error(RNode *node, const char *format, ...)
     ReportError(line, -1, text, cancelled ? nullptr : &debug);
     if (debug && node) {
         // The user chose to debug the error: stop at its line before the
-        // run ends.
-        ShowStatusMessage(QStringLiteral("Stopped."));
+        // run ends (the stop tells the status bar).
         DebugHook(node, 1);
     }
     throw ERuntimeError(LastError);
@@ -781,7 +780,9 @@ void RCompile::StoreReturnValue(const RValue &value, bool print)
     if (print) {
         char text[RValue::FormatBufferSize + 300];
         FormatReturnValue(text, sizeof text, true);
-        Output(0, 0, "%s", text);
+        // A line of its own: what follows, in the panel or in the shell
+        // after a batch run, starts on the next line.
+        Output(0, 0, "%s\n", text);
     }
 }
 

@@ -616,6 +616,10 @@ public:
     void BindArguments(RNode *call, RList *args, RNode *parameters, const char *name,
                        RVariable *structVariable, bool isStruct, bool isUnion, bool isExpression);
     void EndCall(RList *args);
+    // The count rule of calls and struct declarations with arguments: the
+    // "Require ..." error when received is outside what parameters take.
+    void RequireArgumentCount(RNode *call, int received, RNode *parameters, const char *verb,
+                              const char *kind, const char *name);
     // Makes local an alias of a variable passed by reference (or of an
     // array passed by name) and checks that the two agree; kind, name and
     // number go into the messages.
