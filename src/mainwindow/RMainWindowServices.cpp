@@ -94,16 +94,6 @@ QWidget *DialogParent()
 
 } // namespace rmainservices
 
-// The value without 0x1000 is the button's role; the bit only lets two
-// buttons of one role answer differently. A value that names no role acts.
-static QMessageBox::ButtonRole MessageButtonRole(int value)
-{
-    const int role = value & ~0x1000;
-    return role >= QMessageBox::AcceptRole && role < QMessageBox::NRoles
-               ? QMessageBox::ButtonRole(role)
-               : QMessageBox::ActionRole;
-}
-
 int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
                          const RMessageButton *buttons, const QString &title)
 {
@@ -125,10 +115,12 @@ int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
     const int escape = GetEscapeButtonValue(buttons);
     QList<QPair<QAbstractButton *, int>> made;
     QAbstractButton *escapeButton = nullptr;
+    // One role for all: a role of its own would let the platform's layout
+    // move a button (Cancel between two answers) out of the order asked for.
     for (int i = 0; i < 4; ++i) {
         if (buttons[i].Value == -1)
             continue;
-        QPushButton *b = box.addButton(buttons[i].Caption, MessageButtonRole(buttons[i].Value));
+        QPushButton *b = box.addButton(buttons[i].Caption, QMessageBox::ActionRole);
         if (made.isEmpty())
             box.setDefaultButton(b);
         made.append({b, buttons[i].Value});

@@ -11,6 +11,7 @@
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QToolBar>
@@ -269,10 +270,10 @@ TEST(MainConstruction, MessageBoxesShowTheTextAsWrittenAndStayOnTopOfTabGroups)
     gConfig->TabGroupStyle = savedStyle;
 }
 
-// Each button takes its role from its value without 0x1000: two accept
-// buttons answer 0 and 0x1000, yes and no keep theirs, and a value that
-// names no role still shows and answers.
-TEST(MainConstruction, MessageBoxButtonsTakeTheirRolesFromTheirValues)
+// Each button answers its own value, in the order asked for: two buttons
+// answer 0 and 0x1000, yes and no keep theirs, and a value past those
+// still shows and answers.
+TEST(MainConstruction, MessageBoxButtonsAnswerTheirValuesInTheirOrder)
 {
     mwtest::Frame f;
     struct Case
@@ -281,7 +282,6 @@ TEST(MainConstruction, MessageBoxButtonsTakeTheirRolesFromTheirValues)
         int expected;
     };
     for (const Case c : {Case{0, 0}, Case{1, 0x1000}, Case{2, 5}, Case{3, 6}}) {
-        QList<QMessageBox::ButtonRole> roles;
         QStringList captions;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -293,10 +293,19 @@ TEST(MainConstruction, MessageBoxButtonsTakeTheirRolesFromTheirValues)
                     if (each->text() == QLatin1String(caption))
                         b = each;
                 ASSERT_NE(b, nullptr) << caption;
-                roles << box->buttonRole(b);
-                if (roles.size() == c.click + 1)
+                if (captions.size() == c.click)
                     clicked = b;
+                captions << b->text();
             }
+            // Left to right as asked.
+            QList<QPushButton *> shown = box->findChildren<QPushButton *>();
+            std::sort(shown.begin(), shown.end(), [](QPushButton *a, QPushButton *b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            QStringList order;
+            for (QPushButton *each : shown)
+                order << each->text();
+            EXPECT_EQ(order, captions);
             QTest::mouseClick(clicked, Qt::LeftButton);
         });
         const int answer = ShowMessageBox(
@@ -304,10 +313,6 @@ TEST(MainConstruction, MessageBoxButtonsTakeTheirRolesFromTheirValues)
             RMessageButton(QStringLiteral("Open &All"), 0x1000),
             RMessageButton(QStringLiteral("&Yes"), 5), RMessageButton(QStringLiteral("&No"), 6));
         EXPECT_EQ(answer, c.expected) << c.click;
-        EXPECT_EQ(roles, (QList<QMessageBox::ButtonRole>{QMessageBox::AcceptRole,
-                                                         QMessageBox::AcceptRole,
-                                                         QMessageBox::YesRole,
-                                                         QMessageBox::NoRole}));
     }
     // A caller's own answer code past the roles still gives a button.
     int buttons = 0;
