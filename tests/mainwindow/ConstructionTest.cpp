@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QToolBar>
 #include <QMenu>
 #include <QLabel>
