@@ -139,7 +139,7 @@ int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
 namespace {
 // Start-up's boxes, before the main window exists; status texts have
 // nowhere to go yet.
-class RStartupSink : public RMessageSink
+class RStartupSink : public RHeadlessUi
 {
 public:
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
@@ -147,14 +147,6 @@ public:
     {
         return ShowWidgetMessageBox(nullptr, icon, text, buttons, title);
     }
-    void ShowStatusWarning(const QString &, int, int) override {}
-    void ShowStatusMessage(const QString &, int) override {}
-    void ShowStatusOverride(const QString &) override {}
-    void ReplaceStatusMessage(const QString &, int) override {}
-    void ClearStatusMessage() override {}
-    QString GetStatusMessageText() override { return QString(); }
-    bool IsStatusWarningShown() override { return false; }
-    void ExitApplication(int) override {}
 };
 } // namespace
 
