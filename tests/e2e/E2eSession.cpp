@@ -379,6 +379,17 @@ bool E2eSession::startProgram()
                                       .right(2000)));
         return false;
     }
+    // The start-up picture stays on top of the window for a moment: a case
+    // starts once it is gone, so no screenshot of the window holds it.
+    const auto splashUp = [this] {
+        const QList<quint64> ids = topLevels(true);
+        return std::any_of(ids.cbegin(), ids.cend(),
+                           [this](quint64 id) { return isSplash(id); });
+    };
+    if (!poll([&] { return !splashUp(); }, m_o.startTimeoutMs, [this] { return running(); })) {
+        fail(QStringLiteral("the start-up picture stayed up"));
+        return false;
+    }
     return true;
 }
 
@@ -582,7 +593,7 @@ QMap<QByteArray, int> ParseShell(const QByteArray &out)
 }
 } // namespace
 
-QList<quint64> E2eSession::topLevels() const
+QList<quint64> E2eSession::topLevels(bool withSplash) const
 {
     if (!running())
         return {};
@@ -604,7 +615,8 @@ QList<quint64> E2eSession::topLevels() const
     // The start-up picture closes on a timer of its own: counted, it would
     // change a window count or pass for a question at any moment.
     QList<quint64> ids = ParseIds(out);
-    ids.removeIf([this](quint64 id) { return isSplash(id); });
+    if (!withSplash)
+        ids.removeIf([this](quint64 id) { return isSplash(id); });
     return ids;
 }
 

@@ -253,7 +253,8 @@ private:
     bool passFirstRun();
     QStringList environment() const;
     QPoint origin() const;
-    QList<quint64> topLevels() const;
+    // The program's top-level windows, the start-up picture left out.
+    QList<quint64> topLevels(bool withSplash = false) const;
     void stopProcess(QProcess *p);
     void fail(const QString &what);
     // Polls without recording a failure; stops early once stillWorth fails.
