@@ -165,8 +165,9 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
                 s.key(k);
             }
         }
-        if (step.clipboard)
+        if (step.clipboard) {
             EXPECT_TRUE(s.waitForClipboard(QString::fromLatin1(step.clipboard)));
+        }
         if (step.saved) {
             s.key(QStringLiteral("ctrl+s"));
             EXPECT_TRUE(s.waitForFile(path, QByteArray(step.saved)));
