@@ -257,9 +257,11 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
     dragScrollTimer.start(kDragTimerMs, this);
 }
 
+// Qt turns the second press of a quick pair into a double-click event; the
+// press handler counts clicks itself, so it takes that press as any other.
 void REditOrvo::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
+    mousePressEvent(event);
 }
 
 void REditOrvo::mouseMoveEvent(QMouseEvent *event)

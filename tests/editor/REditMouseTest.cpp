@@ -38,7 +38,47 @@ void ContextMenu(QWidget *w, QPoint at)
     QApplication::sendEvent(w, &e);
 }
 
+// The events Qt delivers for quick clicks: the second (and fourth) press of
+// a series comes as a double-click event, the third as a plain press.
+void QuickClicks(QWidget *w, QPoint at, int clicks)
+{
+    for (int i = 0; i < clicks; ++i) {
+        if (i % 2)
+            QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
+
 } // namespace
+
+TEST_F(EditMouse, DoubleClickEventsSelectWordsLinesAndUnits)
+{
+    EditView t(QByteArray("alpha_beta gamma\nsecond line\n"), true);
+    const QPoint word = TextPoint(t.view.get(), 0, 3);
+    QuickClicks(t.view.get(), word, 2);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 10);
+    EXPECT_EQ(t->caretPos, 10);
+    t->lastPressTime = 0;
+    QuickClicks(t.view.get(), word, 3);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 17); // the line with its line feed
+    t->lastPressTime = 0;
+    QuickClicks(t.view.get(), word, 4);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 10); // the word again
+
+    EditView h(Counting(64));
+    QuickClicks(h.view.get(), HexPoint(h.view.get(), 20), 2);
+    EXPECT_EQ(h->selectionStart, 20);
+    EXPECT_EQ(h->selectionLength, 1);
+    h->lastPressTime = 0;
+    QuickClicks(h.view.get(), HexPoint(h.view.get(), 20), 3);
+    EXPECT_EQ(h->selectionStart, 16);
+    EXPECT_EQ(h->selectionLength, 16); // the row
+}
 
 TEST_F(EditMouse, ClicksDoubleClicksAndTripleClicksInText)
 {

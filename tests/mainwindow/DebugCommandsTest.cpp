@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -119,6 +121,37 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     script->SetCursorPosition(script->GetLineStart(1), RNavReason::Plain);
     w->ActionDebugBreakpoint->trigger();
     EXPECT_FALSE(script->breakpointList->HasLine(1));
+}
+
+// Resting the pointer on a name of the stopped script shows its value.
+TEST_F(DebugCommandsTest, HoveringANameOfTheStoppedScriptShowsItsValue)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    OpenScript();
+    w->On_BreakpointToggle(1, 1);
+    w->ActionDebugContinue->trigger();
+    ASSERT_TRUE(WaitForStop(1));
+    REditOrvo *view = script->MainView();
+    ASSERT_TRUE(view);
+    // "a" of "int a = 1;", where the view draws it.
+    const auto hover = [&] {
+        double x = 0;
+        int y = 0;
+        if (!view->GetAddressPoint(4, 0, false, &x, &y))
+            return QStringLiteral("(not on screen)");
+        const QPoint at(int(x) + 2, y + view->rowHeight / 2);
+        QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &tip);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    };
+    EXPECT_EQ(hover(), QStringLiteral("int a = 1"));
+    // The next stop shows the value of then, not the one remembered.
+    w->ActionDebugStepOver->trigger();
+    ASSERT_TRUE(WaitForStop(2));
+    EXPECT_EQ(hover(), QStringLiteral("int a = 2"));
 }
 
 // Typing in the source of a paused script, then stepping on: the user is
