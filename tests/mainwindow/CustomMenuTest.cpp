@@ -5,6 +5,7 @@
 #include "config/records/RCustomMenu.h"
 #include "config/records/RToolBarInfo.h"
 #include "editor/REditActions.h"
+#include "editor/REditOrvo.h"
 #include "mainwindow/customize/RCustomMenuLive.h"
 #include "mainwindow/customize/RToolBarLive.h"
 #include "RecordItemNames.h"
@@ -161,7 +162,7 @@ TEST_F(CustomMenuTest, EditorActionsResolveAndActOnTheFocusedView)
     QApplication::setActiveWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     page->CurrentView()->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), page->CurrentView());
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(page->CurrentView()));
     page->SetCursorPosition(1, RNavReason::None);
     menu->actions().at(0)->trigger();
     EXPECT_EQ(page->GetCursorPosition(), 2);
