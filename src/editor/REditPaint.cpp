@@ -697,7 +697,8 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         } else if (n == 0) {
             run[used++] = u' ';
         } else if (!IsPrintableCluster(units, n, false)) {
-            run[used++] = u'.';
+            // "." in general, "-" for a soft hyphen.
+            run[used++] = char16_t(GetClusterDisplayText(units, n, false).at(0).unicode());
         } else {
             for (int k = 0; k < n; ++k)
                 run[used++] = units[k];

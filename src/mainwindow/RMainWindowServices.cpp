@@ -47,6 +47,7 @@
 #include "widgets/RTabWidgetStack.h"
 #include "workspace/RProject.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/RTreeWorkspace.h"
 #include "workspace/TFormWorkspace.h"
 
 #include <QAction>
@@ -1181,6 +1182,15 @@ void FileBarSelect(TFormEdit *page, int kind, const QString &value)
     TFormEdit::SelectFileBarItem(page, kind, value);
 }
 
+// File bar rows without an icon of their kind (the files to run on) show
+// the workspace's icon for the file's type.
+QIcon FileBarIcon(const QString &iconFile, const QString &entry)
+{
+    if (iconFile.isEmpty())
+        return RTreeWorkspace::GetFileIcon(entry, WORKSPACE_ITEM_OPEN_FILE);
+    return QIcon(QStringLiteral(":/Icons/resources/") + iconFile);
+}
+
 // An include file that a page shows with unsaved changes is read from a
 // copy of what the page holds; the page's undo position is marked.
 QString WriteEditedPageCopy(RCompile *, const QString &path)
@@ -1283,6 +1293,7 @@ void RMainWindowServices::Install()
     hooks.ensureMiniMapOptions = [](TFormEdit *page) { return page->CreateMiniMapOptions(); };
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
+    TFormFileBarList::SetIconHook(&FileBarIcon);
     TFormOrvoEd::InstallFindInResults(d->window);
     TFormOrvoEd::InstallFindBar(d->window);
     TFormOrvoEd::InstallSyntaxEngine(d->window);
@@ -1305,6 +1316,7 @@ void RMainWindowServices::Uninstall()
         SetTabGroupHost(nullptr);
     SetTabTearOffReceiver(nullptr);
     TFormFileBarList::SetSelectHook(nullptr);
+    TFormFileBarList::SetIconHook(nullptr);
     RDialogConnect::DeclineHook = nullptr;
     TFormVisualize::SetPageHooks(RVisualizePageHooks());
     SetEditorMainWindow(nullptr);

@@ -241,6 +241,27 @@ TEST_F(EditMouse, ContextMenuKeepsOrMovesTheCaret)
               h->mapToGlobal(QPoint(5, HexPoint(h.view.get(), 16).y())));
 }
 
+TEST_F(EditMouse, ContextMenuBelowTheLastTextLineKeepsCaretAndSelection)
+{
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+        EditView t(QByteArray("first\nsecond abc\nlast"), true, 640, 200, wrap);
+        QSignalSpy menu(t.view.get(), &REditOrvo::OnContextMenu);
+        t->SetSelection(13, 3, 1, RSelectionShape::Stream); // "abc"
+        t->SetCursorPosition(16, 0, 0, 0, 1, 1);
+        ContextMenu(t.view.get(), QPoint(200, t->height() - 3));
+        EXPECT_EQ(t->caretPos, 16);
+        EXPECT_EQ(t->selectionStart, 13);
+        EXPECT_EQ(t->selectionLength, 3);
+        ASSERT_EQ(menu.count(), 1);
+        EXPECT_EQ(menu.at(0).at(1).toInt(), 0);
+        // On the last line itself the click still places the caret there.
+        ContextMenu(t.view.get(), TextPoint(t.view.get(), 2, 2));
+        EXPECT_EQ(t->caretPos, 19);
+        EXPECT_EQ(t->selectionLength, 0);
+    }
+}
+
 TEST_F(EditMouse, ControlDragsMakeColumnSelections)
 {
     EditView h(Counting(64));

@@ -206,6 +206,24 @@ TEST_F(EditCommandsTest, SelectAllMarksAndSelectionEdges)
     EXPECT_EQ(page->GetCursorPosition(), 12);
 }
 
+// Select Line on a hex page takes the caret's row; each further press adds
+// the next row, and the last row ends at the document's end.
+TEST_F(EditCommandsTest, SelectLineExtendsByHexRows)
+{
+    TFormEdit *page = OpenBytes(QByteArray(40, 'x'));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->IsTextMode());
+    const Rint64 row = page->GetBytesPerRow();
+    ASSERT_EQ(row, 16);
+    page->SetCursorPosition(5, RNavReason::None);
+    const Rint64 ends[] = {16, 32, 40, 40};
+    for (const Rint64 end : ends) {
+        w->ActionSelectLine->trigger();
+        EXPECT_EQ(page->GetSelectionStart(), 0);
+        EXPECT_EQ(page->GetSelectionSize(), end);
+    }
+}
+
 // Insert Bytes offers the caret; Overwrite Bytes offers the selection, or
 // the caret and an empty size. A cancelled or empty answer changes nothing.
 TEST_F(EditCommandsTest, InsertAndOverwriteBytesThroughTheRangeDialog)
