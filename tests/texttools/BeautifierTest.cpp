@@ -389,6 +389,14 @@ TEST_F(BeautifierReal, CAllman)
                      new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0), 1);
     EXPECT_EQ(wide.Run(b, BEAUTIFY_MODE_C), 0);
     EXPECT_EQ(wide.Bytes(), utf16be("void f()\n{\n    g();\n}\n"));
+
+    // A text of one line gets line breaks too, and no trailing one.
+    EXPECT_EQ(Run(BEAUTIFY_MODE_C, "mode=c\nstyle=allman", "int main(){return 0;}"),
+              "int main()\n{\n    return 0;\n}");
+    BeautifyDoc oneLine(utf16be("void f(){g();}"), new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0),
+                        1);
+    EXPECT_EQ(oneLine.Run(b, BEAUTIFY_MODE_C), 0);
+    EXPECT_EQ(oneLine.Bytes(), utf16be("void f()\n{\n    g();\n}"));
 }
 
 TEST_F(BeautifierReal, Json)
