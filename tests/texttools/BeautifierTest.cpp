@@ -219,11 +219,11 @@ TEST_F(BeautifierStub, BigEndianUtf16ReachesTheModuleInHostOrder)
     StubModule astyle("astyle");
     astyle.Behave(1);
     RBeautifier b;
-    BeautifyDoc doc(QByteArray("\0i\0f", 4), new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0),
-                    1);
+    BeautifyDoc doc(QByteArray("\0i\0f\0\n", 6),
+                    new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0), 1);
     EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 0);
-    EXPECT_EQ(astyle.Input16(), std::u16string(u"if"));
-    EXPECT_EQ(doc.Bytes(), QByteArray("\0I\0F", 4));
+    EXPECT_EQ(astyle.Input16(), std::u16string(u"if\n"));
+    EXPECT_EQ(doc.Bytes(), QByteArray("\0I\0F\0\n", 6));
 }
 
 TEST_F(BeautifierStub, Utf8ModulesGetConvertedText)
