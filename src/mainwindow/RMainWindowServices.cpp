@@ -1,5 +1,6 @@
 #include "mainwindow/RMainWindowServices.h"
 #include "mainwindow/RMessageBoxes.h"
+#include "mainwindow/RRunErrorExit.h"
 #include "base/threads/RUiEarlySink.h"
 
 #include "base/files/RFileFilters.h"
@@ -709,6 +710,25 @@ public:
             page->SetScriptPos(position);
     }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
+    void SetRunErrorFlag(RCompile *run, bool on) override
+    {
+        // Set before the run finishes: "-exitnoerrors" and the status read it.
+        RunOnGuiThread([run, on] {
+            if (!gMainWindow)
+                return;
+            if (on)
+                NoteRunErrorExit(run);
+            else
+                gMainWindow->SetRunError(false);
+        });
+    }
+    void ExpandAll(TFormEdit *page) override
+    {
+        if (!page || !RPageHost::Get()->OpenPages().contains(page))
+            return;
+        if (auto *view = qobject_cast<RTemplateView *>(page->GridAuto))
+            view->ExpandAllNodes();
+    }
     // The script dialogs share the settings' last folder with the window's
     // own file dialogs (written while the GUI thread waits on the request).
     QString LastFolder() override { return gConfig ? gConfig->LastDirectory : QString(); }

@@ -3,6 +3,7 @@
 // running program, what happens when a run ends, and the partial results
 // shown while a long template runs.
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/RRunErrorExit.h"
 
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
@@ -205,6 +206,23 @@ TFormOrvoEd::RunEntry *TFormOrvoEd::NoteRunEntry(RCompile *program)
     return e;
 }
 
+namespace {
+QList<const RCompile *> gRunErrorExits;
+} // namespace
+
+void NoteRunErrorExit(const RCompile *program)
+{
+    if (gMainWindow)
+        gMainWindow->SetRunError(true);
+    if (program && !gRunErrorExits.contains(program))
+        gRunErrorExits.append(program);
+}
+
+bool TakeRunErrorExit(const RCompile *program)
+{
+    return gRunErrorExits.removeAll(program) > 0;
+}
+
 void TFormOrvoEd::RefreshRunActions()
 {
     UpdateDebugActions();
@@ -316,6 +334,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     // The run is noted with its header line for the output panel.
     RunEntry *entry = NoteRunEntry(program);
     entry->kind = kind;
+    TakeRunErrorExit(program);
     entry->page = page;
     entry->sourcePage = sourcePage;
     entry->source = fileName;
@@ -549,7 +568,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         // What the run printed is written before the result line.
         if (TFormOutput *output = OutputPanel())
             output->On_FlushOutput();
-        const bool failed = program->ExitCode < 0 || HasErrorReports(program);
+        const bool errorExit = TakeRunErrorExit(program);
+        const bool failed = program->ExitCode < 0 || HasErrorReports(program) || errorExit;
         if (failed) {
             m_runError = true;
             ShowRunFailed(kind);

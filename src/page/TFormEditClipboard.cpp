@@ -18,6 +18,7 @@
 #include "io/RExport.h"
 #include "io/RIoServices.h"
 #include "lang/interp/RBookmarkCompile.h"
+#include "page/RPageAccess.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
@@ -112,6 +113,50 @@ RClipboard *TFormEdit::Clipboard()
 void TFormEdit::SetClipboard(RClipboard *clipboard)
 {
     gInstalledClipboard = clipboard;
+}
+
+bool ReadPageClipboardBytes(QByteArray *bytes)
+{
+    bytes->clear();
+    uint8_t *raw = nullptr;
+    RFile *document = nullptr;
+    Rint64 size = 0;
+    if (TFormEdit::Clipboard()->GetData(&raw, &document, &size, nullptr, nullptr, nullptr, nullptr) != 0)
+        return false;
+    std::unique_ptr<uint8_t[]> owned(raw);
+    if (size < 0 || size > 0x7FFFFFFE)
+        return false;
+    if (owned) {
+        *bytes = QByteArray(reinterpret_cast<const char *>(owned.get()), int(size));
+        return true;
+    }
+    if (!document)
+        return false;
+    bytes->resize(int(size));
+    if (size > 0 && document->ReadBytes(0, size, bytes->data()) != size) {
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
+int WritePageClipboardBytes(const QByteArray &bytes, int charSet, int byteOrder)
+{
+    RClipboard *clipboard = TFormEdit::Clipboard();
+    RFile *target = clipboard->GetCurrentFile();
+    if (!target)
+        return -1;
+    target->ClearBlocks();
+    if (!bytes.isEmpty() &&
+        target->InsertBytes(0, bytes.size(), bytes.constData(), 0, 0) != bytes.size())
+        return -1;
+    // The slot no longer shares the blocks of an earlier export.
+    ReleaseKeptExports(clipboard->CurrentSlot(), nullptr);
+    const int result = clipboard->SetData(-1, nullptr, charSet, byteOrder, 0, 0, -1);
+    RPageHost *host = RPageHost::Get();
+    if (TFormEdit *page = host->CurrentPage())
+        host->UpdateEditActions(page);
+    return result;
 }
 
 Rint64 TFormEdit::GetSelectionStart()

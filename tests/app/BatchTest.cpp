@@ -62,6 +62,29 @@ TEST(CommandLineBatch, HelpPrintsEveryOptionAndExits)
     }
 }
 
+// BeautifyString in C and JavaScript mode returns the lines it makes, each
+// with its line break, for a text given on one line.
+TEST(CommandLineBatch, BeautifyStringKeepsTheLineBreaksItMakes)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("b.1sc"),
+            "int err = 5;\n"
+            "string s = BeautifyString(BEAUTIFY_MODE_C, \"int main(){if(a){b;}return 0;}\", "
+            "\"\", err);\n"
+            "Printf(\"[%s] %d\\n\", s, err);\n"
+            "s = BeautifyString(BEAUTIFY_MODE_JAVASCRIPT, \"function f(){if(a){b();}}\", \"\", "
+            "err);\n"
+            "Printf(\"[%s] %d\\n\", s, err);\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:b.1sc")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.outBytes.contains("[int main() {\n    if(a) {\n        b;\n    }\n"
+                                    "    return 0;\n}] 0\n"))
+        << r.outBytes.toStdString();
+    EXPECT_TRUE(r.outBytes.contains("[function f() {\n    if(a) {\n        b();\n    }\n}] 0\n"))
+        << r.outBytes.toStdString();
+}
+
 TEST(CommandLineBatch, TemplateOutputAndErrorsReachTheStreamsWithTheStatus)
 {
     ORVO_REQUIRE_PROGRAM();

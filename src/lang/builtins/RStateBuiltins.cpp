@@ -7,6 +7,7 @@
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "document/RFile.h"
+#include "document/RUndoLog.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
@@ -193,7 +194,11 @@ RValue GetFileCharSet(RCompile *c, RNode *call, RList *args)
 
 RValue GetStartingAddress(RCompile *c, RNode *call, RList *args)
 {
-    return RValue::MakeInt64(ViewOf(c, call, args).StartingAddress);
+    // The document's own field: an import or a bridge request may have set
+    // it since the page last published its view state.
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    return RValue::MakeInt64(c->File->GetStartAddress());
 }
 
 RValue IsEditorFocused(RCompile *c, RNode *call, RList *args)
@@ -221,21 +226,28 @@ RValue GetKeepFileTime(RCompile *c, RNode *call, RList *args)
 
 RValue IsModified(RCompile *c, RNode *call, RList *args)
 {
-    return RValue::MakeInt(DocumentOf(c, call, args)->IsModified() ? 1 : 0);
+    RFile *document = DocumentOf(c, call, args);
+    // The run's own edits mark the document only when the run commits them;
+    // until then they are the open step at the head of the undo log.
+    const RUndoLog *log = document->UndoLog();
+    const bool pending = log && log->UndoList() && log->UndoList()->state == 255;
+    return RValue::MakeInt(document->IsModified() || pending ? 1 : 0);
 }
 
+// The document's map turns a position into its displayed address with
+// AddressLocalToFile and back with AddressFileToLocal.
 RValue AddressFileToLocal(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return RValue::MakeInt64(c->File->AddressFileToLocal(ArgInt64(args, 0)) - c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressLocalToFile(ArgInt64(args, 0)) - c->StartOffset);
 }
 
 RValue AddressLocalToFile(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return RValue::MakeInt64(c->File->AddressLocalToFile(ArgInt64(args, 0)) + c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressFileToLocal(ArgInt64(args, 0)) + c->StartOffset);
 }
 
 // ---- window of the document

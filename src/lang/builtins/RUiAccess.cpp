@@ -48,7 +48,7 @@ bool RUiAccess::IsNoUIMode()
 {
     return true;
 }
-void RUiAccess::SetRunErrorFlag(bool on)
+void RUiAccess::SetRunErrorFlag(RCompile *, bool on)
 {
     Asked.append(on ? QStringLiteral("error flag on") : QStringLiteral("error flag off"));
 }

@@ -41,7 +41,8 @@ public:
     virtual QString LastFolder();
     virtual void SetLastFolder(const QString &folder);
     virtual bool IsNoUIMode();
-    virtual void SetRunErrorFlag(bool on);
+    // The program-wide error flag; run is the program that asked.
+    virtual void SetRunErrorFlag(RCompile *run, bool on);
     // Writes the page's template results view to a file as XML or as CSV
     // (GUI thread only); 1 when written, 0 otherwise after telling the user.
     virtual int ExportResults(TFormEdit *page, const QString &path, bool xml);

@@ -92,6 +92,12 @@ inline int TakeResultStruct(RVariable *target, RValue &value)
     return 1;
 }
 
+// A program's own result variable copied into another of the same type:
+// the target's members become deep copies of the source's, so that later
+// changes of either leave the other alone. 1 copied, 0 the source is no
+// structure, -1 a structure of another type.
+int CopyResultStruct(RVariable *target, const RVariable *source);
+
 // A result structure that no variable took (a call used as a statement) is
 // freed with the value.
 inline void FreeDroppedResultStruct(RValue &value)
