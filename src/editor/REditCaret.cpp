@@ -94,6 +94,7 @@ void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int a
         EnsureCaretVisible(RCaretScroll(scrollMode));
     InvalidateLineRow(oldLine, oldWrap, caretExtraHeight);
     InvalidateCaretRow();
+    m_followUntold &= ~kFollowCaret;
     emit OnLineChanged(oldLine, oldWrap, caretLine, caretWrapRow);
     emit OnCursorMove();
 }
@@ -252,6 +253,7 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
     }
     ResetSelectionAnchor();
     StorePositions();
+    m_followUntold &= ~kFollowSelection;
     emit OnSelect(showStatusMessage);
 }
 

@@ -405,9 +405,10 @@ public:
     void EnsureCaretVisible(RCaretScroll scroll);
     void SelectCaretByte();
     void SwitchCaretArea();
-    // After an insert or delete of the document: a view the edit did not come
-    // from takes its caret and selection from the set the document moved;
-    // the editing view places its own and keeps them in the set.
+    // After an insert or delete of the document: the view takes its caret
+    // and selection from the set the document moved. The editing view (the
+    // current one of the current page) also tells its page of the move,
+    // unless the command that made the edit places them itself.
     void FollowDocumentEdit(bool editing);
     // Keeps the caret and selection in the set, for the next edit to move.
     void StorePositions();
@@ -1046,6 +1047,14 @@ private:
         int bomLength = 0;
     };
     CaretXCache m_caretX;
+    // What an edit moved in the editing view and no caret or selection
+    // signal has told yet (FollowDocumentEdit).
+    static constexpr int kFollowCaret = 1, kFollowSelection = 2;
+    int m_followUntold = 0;
+    bool m_followTellQueued = false;
+    Rint64 m_followOldLine = 0;
+    int m_followOldWrap = 0;
+    void TellFollowedEdit();
     // Bytes of rows read through the page. While a caret move holds a
     // ReadScope, the walks of that move share one block read instead of
     // asking the page again for each piece (nothing edits meanwhile).
