@@ -160,8 +160,9 @@ void REditOrvo::EnsureCaretVisible(RCaretScroll scroll)
     const double rel = x - horizontalOffset;
     const double cw = charWidth;
     if ((int(scroll) & int(RCaretScroll::LeastSideways)) && minimizeHorizontalScrolling) {
-        if (rel < cw || rel >= visible)
-            SetHorizontalOffset(int(std::floor(std::min(x - cw, x - visible))));
+        // Also when the caret is in view: a jump shows as much of the row's
+        // start as keeps it there.
+        SetHorizontalOffset(int(std::floor(std::min(x - cw, x - visible))));
     } else if (rel < cw) {
         SetHorizontalOffset(int(std::floor(x - cw)));
     } else if (rel >= visible) {
