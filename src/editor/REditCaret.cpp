@@ -263,10 +263,11 @@ void REditOrvo::SelectCaretByte()
     SetSelection(caretPos, 1, 1, RSelectionShape::Stream);
 }
 
-void REditOrvo::SwitchCaretArea()
+void REditOrvo::SwitchCaretArea(int scrollMode)
 {
     if (rightCellChars > 0)
-        SetCursorPosition(caretPos, caretDigit, caretRowAffinity, caretInTextArea ? 0 : 1, 1, 1);
+        SetCursorPosition(caretPos, caretDigit, caretRowAffinity, caretInTextArea ? 0 : 1,
+                          scrollMode, 1);
 }
 
 void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)

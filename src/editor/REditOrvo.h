@@ -68,6 +68,11 @@ struct REditColumnIterator
 {
     Rint64 line = 0;
     int wrapRow = 0;
+    // The current text row's cut tabs and padding.
+    REditColumnTabs tabs;
+    // The selection's first and last rows, found by the first step.
+    Rint64 firstLine = 0, lastLine = -1;
+    int firstWrap = 0, lastWrap = 0;
 };
 
 class REditOrvo : public REditBase, public RRowMeasurer, public RHighlightJob
@@ -142,13 +147,13 @@ public:
     void GetTextColumnRange(const uint8_t *bytes, int length, int lineFeedLength, int *start,
                             double left, double width, int *count,
                             REditColumnTabs *tabs = nullptr);
-    // Rows of a column selection: step 10 the first row, 11 the last, 12 the
-    // next, any other the previous; false past either end. Left and width
-    // -1 take the view's column selection.
     // The first and last rows of the column selection over [left,
     // left + width); false when it covers none.
     bool GetColumnSelectionRows(double left, double width, Rint64 *firstLine, int *firstWrap,
                                 Rint64 *lastLine, int *lastWrap);
+    // Rows of a column selection: step 10 the first row, 11 the last, 12 the
+    // next, any other the previous; false past either end. Left and width
+    // -1 take the view's column selection.
     bool NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
                                 Rint64 *length, double left = -1, double width = -1);
     bool HitTestCells(double x, Rint64 *address, int *digit, Rint64 row, double cellWidth,
@@ -404,7 +409,7 @@ public:
                       double right = kNoColumnEdge);
     void EnsureCaretVisible(RCaretScroll scroll);
     void SelectCaretByte();
-    void SwitchCaretArea();
+    void SwitchCaretArea(int scrollMode = 1);
     // After an insert or delete of the document: the view takes its caret
     // and selection from the set the document moved. The editing view (the
     // current one of the current page) also tells its page of the move,
