@@ -3,6 +3,7 @@
 #include "FindBarTestSupport.h"
 
 #include "document/RFileUnix.h"
+#include "editor/REditOrvo.h"
 #include "find/TFormOutputFind.h"
 #include "syntax/RTheme.h"
 
