@@ -356,24 +356,24 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         left = columnSelectionStart;
         width = columnSelectionWidth;
     }
-    Rint64 firstLine = 0, lastLine = 0;
-    int firstWrap = 0, lastWrap = 0;
     const bool text = textMode && lineIndex;
-    if (!GetColumnSelectionRows(left, width, &firstLine, &firstWrap, &lastLine, &lastWrap))
-        return false;
     Rint64 line = state->line;
     int wrap = state->wrapRow;
-    if (step == 10) {
-        line = firstLine;
-        wrap = firstWrap;
-    } else if (step == 11) {
-        line = lastLine;
-        wrap = lastWrap;
-    } else {
-        if (MoveRows(step == 12 ? 1 : -1, line, wrap, &line, &wrap) != 0)
+    if (step == 10 || step == 11) {
+        if (!GetColumnSelectionRows(left, width, &state->firstLine, &state->firstWrap,
+                                    &state->lastLine, &state->lastWrap)) {
+            state->lastLine = -1;
             return false;
-        const bool beforeFirst = line < firstLine || (line == firstLine && wrap < firstWrap);
-        const bool afterLast = line > lastLine || (line == lastLine && wrap > lastWrap);
+        }
+        line = step == 10 ? state->firstLine : state->lastLine;
+        wrap = step == 10 ? state->firstWrap : state->lastWrap;
+    } else {
+        if (state->lastLine < 0 || MoveRows(step == 12 ? 1 : -1, line, wrap, &line, &wrap) != 0)
+            return false;
+        const bool beforeFirst = line < state->firstLine ||
+                                 (line == state->firstLine && wrap < state->firstWrap);
+        const bool afterLast =
+            line > state->lastLine || (line == state->lastLine && wrap > state->lastWrap);
         if (beforeFirst || afterLast)
             return false;
     }
@@ -384,7 +384,7 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         *length = Rint64(width);
         return true;
     }
-    return ColumnRangeOfRow(line, wrap, left, width, position, length, nullptr);
+    return ColumnRangeOfRow(line, wrap, left, width, position, length, &state->tabs);
 }
 
 bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double width,
@@ -392,11 +392,17 @@ bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double w
 {
     if (!lineIndex)
         return false;
-    const Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
+    Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
     int lf = 0;
-    const Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
+    Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
     if (rowStart < 0 || rowLength < 0)
         return false;
+    // The byte-order mark before the first row is no column.
+    if (rowStart == 0 && bomLength > 0) {
+        const Rint64 skip = std::min<Rint64>(bomLength, std::max<Rint64>(rowLength - lf, 0));
+        rowStart += skip;
+        rowLength -= skip;
+    }
     const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
     EnsureRowBuffers(n);
     std::memset(rowBytes, 0, size_t(n));

@@ -170,6 +170,48 @@ TEST_F(RunTest, AScriptsFindOnATextPageSkipsTheByteOrderMark)
     EXPECT_EQ(Bytes(page->GetFile()), QByteArray("\xEF\xBB\xBF" "ab<cd"));
 }
 
+TEST_F(RunTest, AScriptsEditMovesTheCaretAndSelectionOfTheViewShowingIt)
+{
+    struct Case
+    {
+        const char *script;
+        Rint64 caret;
+        Rint64 wantAt, wantLength; // the selection, or the caret without one
+        const char *wantPosition, *wantSelection;
+    };
+    const Case cases[] = {
+        // Cut at the front: 6 bytes at 10 are left.
+        {"SetSelection(12, 8); DeleteBytes(10, 4);", 0, 10, 6, "Start: 10 ", "Sel: 6 "},
+        // Inserted inside: the selection takes the new bytes.
+        {"SetSelection(12, 8); InsertBytes(20, 3);", 0, 12, 11, "Start: 12 ", "Sel: 11 "},
+        // A caret behind the deleted bytes keeps to its byte.
+        {"DeleteBytes(10, 4);", 30, 26, 0, "26 ", ""},
+        {"InsertBytes(30, 2);", 30, 32, 0, "32 ", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        TFormEdit *page = Open(MakeFile(QStringLiteral("follow.bin"), QByteArray(64, '\x5a')));
+        ASSERT_TRUE(page);
+        page->SetCursorPosition(c.caret, RNavReason::Plain);
+        page->SetSelection(c.caret, 0, 0);
+        const QString script = MakeFile(QStringLiteral("follow.1sc"), c.script);
+        ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        // The status shows what the view holds, once the edit is told.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w->StatusField(1)->text().contains(QLatin1String(c.wantPosition)); }, 5000))
+            << w->StatusField(1)->text().toStdString();
+        EXPECT_EQ(page->GetSelectionSize(), c.wantLength);
+        if (c.wantLength)
+            EXPECT_EQ(page->GetSelectionStart(), c.wantAt);
+        else
+            EXPECT_EQ(page->GetCursorPosition(), c.wantAt);
+        EXPECT_TRUE(w->StatusField(2)->text().startsWith(QLatin1String(c.wantSelection)))
+            << w->StatusField(2)->text().toStdString();
+        ASSERT_EQ(w->CloseFile(page, true, false, 0), 1);
+    }
+}
+
 TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
 {
     TFormEdit *page =
