@@ -23,6 +23,10 @@ double REditOrvo::TabWidth(double x) const
     double into = std::fmod(x - textLeftMargin, stop);
     if (into < 0)
         into += stop;
+    // x sums the widths before it: a hair short of a stop is on the stop,
+    // and the tab then reaches the next one.
+    if (stop - into < 1e-6)
+        into = 0;
     return stop - into;
 }
 
@@ -83,7 +87,9 @@ bool REditOrvo::GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, doubl
             end = c.x;
             return false;
         }
-        column += c.tab ? c.width / std::max(charWidth, 1.0) : 1;
+        // Tab stops lie on whole pixels, a little short of whole cells: a
+        // tab counts the cells it covers on screen.
+        column += c.tab ? std::max(1.0, std::round(c.width / std::max(charWidth, 1.0))) : 1;
         return true;
     });
     if (x)
@@ -94,7 +100,7 @@ bool REditOrvo::GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, doubl
 }
 
 bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address, double *cellX,
-                               bool *atRowEnd)
+                               bool *atRowEnd, bool within)
 {
     if (!lineIndex)
         return false;
@@ -129,7 +135,7 @@ bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address,
             foundX = c.x;
             return false;
         }
-        if (!farRight && c.x + c.width / 2 > x) {
+        if (!farRight && c.x + (within ? c.width : c.width / 2) > x) {
             found = start + c.offset;
             foundX = c.x;
             end = false;

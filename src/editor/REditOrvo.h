@@ -128,8 +128,10 @@ public:
     double GetCellWidth(bool rightArea) const;
     bool GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, double *x,
                           int *visualColumn = nullptr);
+    // The character nearest to x (a click between two goes to the nearer
+    // side); with within, the character whose cell holds x.
     bool TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address, double *cellX = nullptr,
-                        bool *atRowEnd = nullptr);
+                        bool *atRowEnd = nullptr, bool within = false);
     // The address of a line's display column (from 0, tabs and wrap rows
     // counted as the page's column display counts them); past the text, its
     // end.

@@ -729,6 +729,22 @@ public:
         if (auto *view = qobject_cast<RTemplateView *>(page->GridAuto))
             view->ExpandAllNodes();
     }
+    // The page's own setting (-1 while it follows its view), not the width
+    // the view shows: a script can then go back to any width it left.
+    int BytesPerLine(TFormEdit *page) override { return page ? page->bytesPerRowOverride : -1; }
+    bool IsReadOnly(RFile *document) override { return document && document->IsReadOnly(); }
+    // The same test as Edit > Read Only, on the GUI thread that owns the
+    // document's handle.
+    bool CanWrite(RFile *document) override
+    {
+        bool writable = false;
+        RunOnGuiThread([&] {
+            for (RFile *live : RFile::LiveFiles())
+                if (live == document)
+                    writable = document->TestWriteMode(true);
+        });
+        return writable;
+    }
     // The script dialogs share the settings' last folder with the window's
     // own file dialogs (written while the GUI thread waits on the request).
     QString LastFolder() override { return gConfig ? gConfig->LastDirectory : QString(); }
@@ -1085,6 +1101,10 @@ public:
     void On_SetReadOnly(RFile *file, int readonly) override
     {
         if (RFile *live = Refused() ? nullptr : LiveFile(file)) {
+            // Write mode is tested again as Edit > Read Only does: the disk
+            // may have changed since the document was opened.
+            if (readonly == 0 && live->IsReadOnly())
+                live->TestWriteMode(true);
             live->SetReadOnly(readonly != 0);
             gMainWindow->UpdateFileActions();
         }

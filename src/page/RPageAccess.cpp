@@ -188,9 +188,12 @@ Rint64 RPageTextAccess::AddressOfColumn(TFormEdit *page, Rint64 line, int column
                 continue;
             }
         }
+        // The character whose cell holds the column: every column of a
+        // tab gives the tab.
         Rint64 address = -1;
         const double x = origin + column * width + 1;
-        if (page->GetAddressAtTextX(int(std::min<double>(x, INT_MAX)), line, w, &address) <= 0)
+        if (!view->TextXToAddress(int(std::min<double>(x, INT_MAX)), line, w, &address, nullptr,
+                                  nullptr, true))
             return -1;
         return address;
     }

@@ -321,6 +321,52 @@ TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
     EXPECT_EQ(page->interfaceId, hex->id);
 }
 
+// A script's width is compared with the page's own setting: it can go to
+// another width and back to the one the page showed before.
+TEST_F(RunTest, AScriptSetsTheBytesPerLineAndGoesBack)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("w.bin"), QByteArray(300, 'w')));
+    ASSERT_TRUE(page);
+    const int shown = page->GetBytesPerRow();
+    ASSERT_GT(shown, 8);
+    const QString script = MakeFile(
+        QStringLiteral("bpl.1sc"),
+        QStringLiteral("SetBytesPerLine(8); Printf(\"w %d \", GetBytesPerLine());\n"
+                       "SetBytesPerLine(%1); Printf(\"%d \", GetBytesPerLine());\n"
+                       "SetBytesPerLine(8); SetBytesPerLine(20); Printf(\"%d\\n\", "
+                       "GetBytesPerLine());\n")
+            .arg(shown)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("w 8 %1 20").arg(shown))) << output.toStdString();
+    EXPECT_EQ(page->GetBytesPerRow(), 20);
+}
+
+// Write mode is refused, without a message, for a document the process
+// cannot write. The running test program is such a file even for root:
+// the system refuses to open a running program for writing.
+TEST_F(RunTest, AScriptCannotClearReadOnlyOfAFileThatCannotBeWritten)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    ASSERT_FALSE(QFile(program).open(QIODevice::ReadWrite)) << "the program can be written";
+    TFormEdit *page = Open(program);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_TRUE(doc->IsReadOnly());
+    errors.clear();
+    const QString script = MakeFile(
+        QStringLiteral("ro.1sc"),
+        "int r = SetReadOnly(0);\nPrintf(\"ro %d %d\\n\", r, GetReadOnly());\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("ro -1 1"))) << output.toStdString();
+    EXPECT_TRUE(doc->IsReadOnly());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 // With Synchronize Template Results on, scrolling the results of one page
 // moves those of the page beside it; off, they stay.
 TEST_F(RunTest, SynchronizedTemplateResultsScrollTogether)
