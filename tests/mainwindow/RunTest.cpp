@@ -745,12 +745,14 @@ TEST_F(RunTest, EscapeStopsALongTemplateOrScript)
 }
 
 // "More Information..." of the optimised-array question opens the help
-// topic about it; the run then stops at the array.
+// topic about it at its place on optimising; the run then stops at the array.
 TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
 {
     static QStringList topics;
     topics.clear();
-    SetHelpTopicHook([](const char *topic) { topics << QString::fromUtf8(topic); });
+    SetHelpTopicHook([](const char *topic, const char *anchor) {
+        topics << QString::fromUtf8(topic) + QLatin1Char('#') + QString::fromUtf8(anchor);
+    });
     gConfig->ShowWarnings = 1;
     gConfig->WarningMask |= 32;
     // The question is asked, not turned into an output line.
@@ -778,10 +780,15 @@ TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
     SetHelpTopicHook(nullptr);
     SetNoWarningsMode(quiet);
     EXPECT_FALSE(answer.isActive()) << "the question was not asked";
-    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates")});
+    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates#optimizing")});
     const QString output = w->OutputPanel()->GetText();
     EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 2: Optimizing array of structures may "
                                                "cause incorrect results.")))
+        << output.toStdString();
+    // The warning before it reads with its brackets, not as HTML entities.
+    EXPECT_TRUE(output.contains(QStringLiteral("*WARNING Line 2: Optimizing array of structures "
+                                               "may cause incorrect results. Use "
+                                               "<optimize=true|false> to override.")))
         << output.toStdString();
 }
 
