@@ -484,6 +484,15 @@ Rint64 RVariableRows::ChildCount(RCompile *compile, const RVariableRow *row, int
     return 0;
 }
 
+void RVariableRows::FollowSize(RList *rows, const RVariable *v)
+{
+    for (int i = 0; rows && i < rows->Count; ++i) {
+        RVariableRow *row = rows->At<RVariableRow>(i);
+        if (row->Variable == v && row->ElementIndex < 0 && !row->IsGroup())
+            row->Size = v->Size;
+    }
+}
+
 int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expand, int view,
                              int refresh)
 {
@@ -515,9 +524,12 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
     if (IsStructure(v) && (v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED) &&
         !v->Members && !row->IsGroup()) {
         ExecuteOnFile(compile, v, compile->Page, 0);
-        // The body may have read less than the size attribute gave.
-        if (row->ElementIndex < 0)
-            row->Size = v->Size;
+        // The body may have read less than the size attribute gave: every
+        // view's row of the variable shows what it read.
+        FollowSize(rows, v);
+        for (RList *list : compile->RowLists)
+            if (list != rows)
+                FollowSize(list, v);
     }
 
     const bool elements = ShowsElements(row);

@@ -119,4 +119,6 @@ private:
     static void RestoreExpansion(RCompile *compile, int view, RList *rows, int from);
     static void ExpandOpenFrom(RCompile *compile, RList *rows, int from, int view);
     static void UpdateLocalArrayCount(RVariable *variable);
+    // The rows of the variable itself take its size again.
+    static void FollowSize(RList *rows, const RVariable *variable);
 };
