@@ -449,6 +449,10 @@ void RTemplateView::RefreshOtherResultsViews()
 {
     if (!page || !results)
         return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
+        RVariableRows::FollowOpenedSizes(results);
+    }
     if (page->GridAuto && page->GridAuto != this)
         page->GridAuto->viewport()->update();
     if (rowSet != 0 && Host())

@@ -77,6 +77,9 @@ public:
     static void ExpandSubtree(RCompile *compile, RList *rows, int index, int view,
                               RProgress *progress);
     static int ExpandRowIfPossible(RCompile *compile, RList *rows, int index, int view);
+    // Rows in both views of structures sized by their size attribute and
+    // opened since take the size their body read.
+    static void FollowOpenedSizes(RCompile *compile);
     static void SaveViewExpansion(RCompile *compile, int view);
     static void SaveRowExpansion(RCompile *compile);
     static void ClearSavedExpansion(RCompile *compile);
@@ -119,6 +122,4 @@ private:
     static void RestoreExpansion(RCompile *compile, int view, RList *rows, int from);
     static void ExpandOpenFrom(RCompile *compile, RList *rows, int from, int view);
     static void UpdateLocalArrayCount(RVariable *variable);
-    // The rows of the variable itself take its size again.
-    static void FollowSize(RList *rows, const RVariable *variable);
 };
