@@ -346,7 +346,7 @@ static int RunFromApplication(RApplication &app)
         RMainWindowHost *main = GetMainWindowHost();
         return main ? main->Frame() : nullptr;
     });
-    SetHelpTopicHook([](const char *topic) { ShowHelpTopic(topic, nullptr); });
+    SetHelpTopicHook(ShowHelpTopic);
 
     DebugLine("-ReadConfig...");
     QWidget *frame = host->Frame();

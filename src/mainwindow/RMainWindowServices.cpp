@@ -951,11 +951,13 @@ public:
     static bool Refused() { return sStoppingRun || !gMainWindow; }
 
     // "More Information..." of a run's question: the topic opens as every
-    // other help topic of the window does.
+    // other help topic of the window does, at the place the run named.
     void On_HelpTopic(QString topic, QString tag) override
     {
         RDialogConnect::On_HelpTopic(topic, tag);
-        ShowWidgetHelpTopic(topic.toUtf8().constData());
+        const QByteArray anchor = tag.toUtf8();
+        ShowWidgetHelpTopic(topic.toUtf8().constData(),
+                            anchor.isEmpty() ? nullptr : anchor.constData());
     }
 
     void On_OpenFile(bool selectFile, QString filename, TFormEdit **resultEdit, int *result,

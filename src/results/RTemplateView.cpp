@@ -445,6 +445,20 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
     return result;
 }
 
+void RTemplateView::RefreshOtherResultsViews()
+{
+    if (!page || !results)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
+        RVariableRows::FollowOpenedSizes(results);
+    }
+    if (page->GridAuto && page->GridAuto != this)
+        page->GridAuto->viewport()->update();
+    if (rowSet != 0 && Host())
+        Host()->RefreshVariables(page);
+}
+
 void RTemplateView::ToggleRow(int row, int how, int column)
 {
     std::unique_lock<std::recursive_mutex> lock(RVariableRows::ViewLock());
@@ -481,6 +495,7 @@ void RTemplateView::ToggleRow(int row, int how, int column)
         }
     }
     const int before = rows->Count;
+    const Rint64 sizeBefore = rows->At<RVariableRow>(row)->Size;
     const int r = RVariableRows::ExpandRow(results, rows, row, expand ? 1 : 0, rowSet, 0);
     if (r == RVariableRows::DepthLimitError && Host())
         Host()->ShowStatusWarning(
@@ -489,6 +504,8 @@ void RTemplateView::ToggleRow(int row, int how, int column)
     if (expand && gained > 0)
         RVariableRows::ExpandOpenRows(results, rows, row + 1, row + 1 + gained, rowSet, nullptr);
     Refresh();
+    if (rows->At<RVariableRow>(row)->Size != sizeBefore)
+        RefreshOtherResultsViews();
     if (expand && rows->Count > before)
         EnsureTableRowsVisible(this, row, rows->Count - before + 1);
     setFocus(Qt::OtherFocusReason);

@@ -833,12 +833,14 @@ TEST_F(RunTest, EscapeStopsALongTemplateOrScript)
 }
 
 // "More Information..." of the optimised-array question opens the help
-// topic about it; the run then stops at the array.
+// topic about it at its place on optimising; the run then stops at the array.
 TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
 {
     static QStringList topics;
     topics.clear();
-    SetHelpTopicHook([](const char *topic) { topics << QString::fromUtf8(topic); });
+    SetHelpTopicHook([](const char *topic, const char *anchor) {
+        topics << QString::fromUtf8(topic) + QLatin1Char('#') + QString::fromUtf8(anchor);
+    });
     gConfig->ShowWarnings = 1;
     gConfig->WarningMask |= 32;
     // The question is asked, not turned into an output line.
@@ -866,10 +868,15 @@ TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
     SetHelpTopicHook(nullptr);
     SetNoWarningsMode(quiet);
     EXPECT_FALSE(answer.isActive()) << "the question was not asked";
-    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates")});
+    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates#optimizing")});
     const QString output = w->OutputPanel()->GetText();
     EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 2: Optimizing array of structures may "
                                                "cause incorrect results.")))
+        << output.toStdString();
+    // The warning before it reads with its brackets, not as HTML entities.
+    EXPECT_TRUE(output.contains(QStringLiteral("*WARNING Line 2: Optimizing array of structures "
+                                               "may cause incorrect results. Use "
+                                               "<optimize=true|false> to override.")))
         << output.toStdString();
 }
 
@@ -1287,6 +1294,91 @@ TEST_F(RunTest, ABoxOfAWriteFunctionClosesAndTheWriteCompletes)
         EXPECT_EQ(page->GetFile()->ReadBytes(1, 1, &byte), 1);
         EXPECT_EQ(byte, e.byte);
         QApplication::processEvents();
+    }
+    SetNoWarningsMode(true);
+}
+
+// The same box reached as the user edits: a double-click on the value cell,
+// the new value typed and Return. The box takes its answer, the byte is
+// written and the row and the status bar show the edit.
+TEST_F(RunTest, ABoxOfAWriteFunctionAnswersAnEditTypedIntoTheValueCell)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray("ABCDEFGH\r\nline2\n")));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("w.bt"),
+        "string R(uchar &x) { string s; SPrintf(s, \"v%d\", x); return s; }\n"
+        "void W(uchar &x, string s) { MessageBox(idOk, \"t\", \"in write\"); x = Atoi(s); }\n"
+        "uchar a;\n"
+        "uchar b <read=R, write=W>;\n");
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetCellText(0, 1), QStringLiteral("b"));
+    ASSERT_EQ(view->GetCellText(1, 1), QStringLiteral("v66"));
+    SetNoWarningsMode(false);
+    const struct
+    {
+        const char *typed;
+        int how; // 0 click OK, 1 Return, 2 Escape
+        const char *shown;
+    } edits[] = {{"5", 0, "v5"}, {"17", 1, "v17"}, {"200", 2, "v200"}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.typed);
+        // The window is active again once the box has gone, as the window
+        // manager makes it; the offscreen platform leaves that to the test.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QRect cell = view->visualRect(view->model()->index(1, 1));
+        // A double-click as the window system reports it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no editor opened";
+        ASSERT_TRUE(editor->isVisible());
+        editor->selectAll();
+        QTest::keyClicks(editor, QLatin1String(e.typed));
+        QString shown;
+        bool stuck = false;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (ticks++ == 0) {
+                shown = box->text();
+                if (e.how == 0)
+                    QTest::mouseClick(static_cast<QWidget *>(box->buttons().value(0)),
+                                      Qt::LeftButton);
+                else
+                    QTest::keyClick(box, e.how == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            } else if (ticks > 40) {
+                // Closed behind the user's back: the box took no input.
+                stuck = true;
+                box->done(0);
+            }
+        });
+        poll.start(25);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits once it has seen the key.
+        QApplication::processEvents();
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("in write"));
+        EXPECT_FALSE(stuck) << "the box took no input";
+        char byte = 0;
+        EXPECT_EQ(page->GetFile()->ReadBytes(1, 1, &byte), 1);
+        EXPECT_EQ(uint8_t(byte), uint8_t(atoi(e.typed)));
+        EXPECT_EQ(view->GetCellText(1, 1), QLatin1String(e.shown));
+        EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Edited template variable."));
+        EXPECT_FALSE(view->viewport()->findChild<QLineEdit *>() &&
+                     view->viewport()->findChild<QLineEdit *>()->isVisible())
+            << "the editor stayed open";
     }
     SetNoWarningsMode(true);
 }

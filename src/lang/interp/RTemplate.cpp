@@ -754,6 +754,8 @@ Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *v
 
 void RCompile::WarnOptimizedArray(RNode *node)
 {
+    // The output line escapes every message for its HTML: the brackets
+    // stand here as the user reads them.
     Warning(node, WARN_OPTIMIZE,
             "Optimizing array of structures may cause incorrect results. Use "
             "<optimize=true|false> to override.");
