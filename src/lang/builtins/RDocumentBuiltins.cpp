@@ -204,7 +204,8 @@ RValue BuiltinFileClose(RCompile *c, RNode *call, RList *args)
                 c->Files->Items[i] = nullptr;
     if (page)
         access->SetSavedPosition(page, c->Position);
-    bool own = page && (access->PageTemplate(page) == c || page == c->TemplatePage);
+    bool own = page && (access->PageTemplate(page) == c || access->PageScript(page) == c ||
+                        page == c->TemplatePage);
     c->Parent = nullptr;
     c->Position = 0;
     c->File = nullptr;

@@ -14,6 +14,10 @@ RCompile *RUiAccess::PageTemplate(TFormEdit *)
 {
     return nullptr;
 }
+RCompile *RUiAccess::PageScript(TFormEdit *)
+{
+    return nullptr;
+}
 QString RUiAccess::AssociatedTemplate(TFormEdit *)
 {
     return QString();

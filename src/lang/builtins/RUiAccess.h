@@ -27,6 +27,8 @@ public:
     ~RUiAccess() override = default;
     // The compile of the template last run on a page; null for none.
     virtual RCompile *PageTemplate(TFormEdit *page);
+    // The compile of the scripts run on a page; null for none.
+    virtual RCompile *PageScript(TFormEdit *page);
     // Path of the template associated with a page; empty for none.
     virtual QString AssociatedTemplate(TFormEdit *page);
     virtual Rint64 SavedPosition(TFormEdit *page);
