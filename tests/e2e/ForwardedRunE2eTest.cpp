@@ -21,22 +21,21 @@ TEST_F(ForwardedRunE2e, AScriptSentDuringAnErrorQuestionRunsAfterIgnore)
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForTitle(QRegularExpression(QStringLiteral("^data\\.bin - "))));
 
-    const QString bad = s.writeFile(QStringLiteral("bad.bt"), "uchar x;\nlocal int a[2]; a[5] = 1;\n");
+    const QString bad =
+        s.writeFile(QStringLiteral("bad.bt"), "uchar x;\nlocal int a[2]; a[5] = 1;\n");
     const QString out = s.file(QStringLiteral("out.txt"));
     const QString after = s.file(QStringLiteral("after.txt"));
     const QString first = s.writeFile(
         QStringLiteral("first.1sc"),
         QStringLiteral("RunTemplate(\"%1\");\nOutputPaneSave(\"%2\");\n").arg(bad, after).toUtf8());
-    const QString second =
-        s.writeFile(QStringLiteral("second.1sc"),
-                    QStringLiteral("Printf(\"zqsecond\\n\");\nOutputPaneSave(\"%1\");\n")
-                        .arg(out)
-                        .toUtf8());
+    const QString second = s.writeFile(
+        QStringLiteral("second.1sc"),
+        QStringLiteral("Printf(\"zqsecond\\n\");\nOutputPaneSave(\"%1\");\n").arg(out).toUtf8());
 
     EXPECT_EQ(s.runBatch({QStringLiteral("-script:") + first}).exitCode, 0);
-    const quint64 question = s.waitForDialog(QRegularExpression(QStringLiteral("^Orvo Editor$")),
-                                             E2eSession::DefaultTimeoutMs,
-                                             E2eSession::Kind::Dialog);
+    const quint64 question =
+        s.waitForDialog(QRegularExpression(QStringLiteral("^Orvo Editor$")),
+                        E2eSession::DefaultTimeoutMs, E2eSession::Kind::Dialog);
     ASSERT_NE(question, 0u) << s.windowTitles().join('|');
     EXPECT_EQ(s.runBatch({QStringLiteral("-script:") + second}).exitCode, 0);
     ASSERT_TRUE(s.closeDialog(question, {QStringLiteral("alt+i")}));

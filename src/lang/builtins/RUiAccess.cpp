@@ -134,14 +134,3 @@ void RunOnGuiThread(const std::function<void()> &work)
     QMetaObject::invokeMethod(
         app, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
-
-void RestartRunProgress(RCompile *c)
-{
-    RProgress *progress = c->RunProgress;
-    if (!progress || progress->IsRunning())
-        return;
-    bool inTemplate = c->RunMode == RUN_TEMPLATE && c->File;
-    progress->Start(inTemplate ? c->File->Size() : -1, false, false);
-    if (inTemplate && c->Position > 0)
-        progress->Update(c->Position);
-}

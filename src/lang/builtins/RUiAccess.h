@@ -67,11 +67,6 @@ void RunOnGuiThread(const std::function<void()> &work);
 // read, name or comment function (suffix added to the message).
 void CheckInteractiveCall(RCompile *c, RNode *call, const char *suffix);
 
-// Gives the run its progress display back after an operation of the window
-// ended the thread's reporter: in a script without a total, in a template
-// with the document's size, advanced to the position.
-void RestartRunProgress(RCompile *c);
-
 // A waiting request through the run's bridge. Without a bridge (headless
 // runs and tests of the engine alone) nothing is asked and the answers keep
 // their preset values.
