@@ -757,6 +757,10 @@ public:
     {
         return page ? page->templateResults : nullptr;
     }
+    RCompile *PageScript(TFormEdit *page) override
+    {
+        return page ? page->ScriptResults() : nullptr;
+    }
     QString AssociatedTemplate(TFormEdit *page) override
     {
         return page ? page->templateName : QString();

@@ -55,6 +55,16 @@ QString RunKindWord(int kind)
     return kind == 2 ? QStringLiteral("template") : QStringLiteral("script");
 }
 
+// The heading a compile did not write yet; it may show the panel as any
+// first output of a run does.
+void WritePendingHeading(RCompile *program, TFormOutput *output, bool script)
+{
+    if (program->PendingOutput.isEmpty())
+        return;
+    output->On_LogOutput(program->PendingOutput, 0, 1, script ? 1 : 0, 0);
+    program->PendingOutput.clear();
+}
+
 bool HasErrorReports(const RCompile *program)
 {
     for (const RCompileReport &r : program->Reports)
@@ -367,6 +377,9 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         RVariableRows::ClearRows(program->AuxList);
     m_compiling = 1;
     program->Connect = thread->connect;
+    // The heading goes out before a parse error of the compile, else when
+    // the run starts.
+    program->PendingOutput = entry->header + QLatin1Char('\n');
     int wake = 1;
     if (!threaded)
         wake = thread->connect->repliesEnabled.exchange(0);
@@ -413,6 +426,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     m_runKind = -1;
     entry->restoringLayout = false;
     if (result < 0) {
+        program->PendingOutput.clear();
         ShowRunFailed(kind);
         return result;
     }
@@ -426,7 +440,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     program->Connect = thread->connect;
     program->Debugger = nullptr;
     if (TFormOutput *output = OutputPanel()) {
-        output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, script ? 1 : 0, 0);
+        WritePendingHeading(program, output, script);
         entry->outputMark = output->LoggedCount();
     }
     SetRunningProgram(script ? 1 : 2);
@@ -438,6 +452,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     thread->connect->repliesEnabled.store(wake);
     if (returnValue && ran >= 0 && program->GetReturnInt(returnValue) < 0)
         *returnValue = 0;
+    // The caller of a nested run learns that it failed: a script's
+    // RunTemplate ends there (the error line is already written).
+    if (ran < 0)
+        result = ran;
     HandleRunFinished(program);
     SetRunningProgram(CurrentRunProgram() ? (CurrentRunProgram()->RunMode == RUN_TEMPLATE ? 2 : 1)
                                           : 0);
@@ -481,7 +499,7 @@ int TFormOrvoEd::StartNextQueuedRun()
         program->Connect = thread->connect;
         thread->program = program;
         if (TFormOutput *output = OutputPanel(); output && entry) {
-            output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, isTemplate ? 0 : 1, 0);
+            WritePendingHeading(program, output, !isTemplate);
             entry->outputMark = output->LoggedCount();
         }
         SetRunningProgram(isTemplate ? 2 : 1);

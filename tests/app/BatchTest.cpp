@@ -247,6 +247,7 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
     d.Write(QStringLiteral("fail.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
     d.Write(QStringLiteral("open.1sc"), "Printf(\"no end\");\n");
     d.Write(QStringLiteral("exit.1sc"), "Printf(\"a\\n\");\nExit(7);\n");
+    d.Write(QStringLiteral("parse.1sc"), "int a = 1;\nPrintf(\"a\\n\");\nint b = ;\n");
     const struct
     {
         const char *script;
@@ -258,6 +259,8 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
         {"open.1sc", "no end", ""},
         // The result line ends its line: the shell's next text is not glued on.
         {"exit.1sc", "a\nResult = 7 [7h]\n", ""},
+        // A parse error stops the compile: the heading alone, then the error.
+        {"parse.1sc", "", "*ERROR Line 3(9): Syntax error."},
     };
     for (const auto &c : cases) {
         const auto r = RunBatch(d, {QStringLiteral("-script:") + QLatin1String(c.script)});
@@ -296,6 +299,30 @@ TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
     }
     // A missing file is not made by a batch run that could not be asked.
     EXPECT_FALSE(QFile::exists(d.Path(QStringLiteral("missing.bin"))));
+}
+
+// A failing template ends the script that ran it; FileClose of the page a
+// script runs on closes it without trying to stop the script.
+TEST(CommandLineBatch, DocumentCallsOfAScriptEndOrCloseAsAsked)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), "hello world");
+    d.Write(QStringLiteral("bad.bt"), "uchar x;\nlocal int a[2]; a[5] = 1;\n");
+    d.Write(QStringLiteral("run.1sc"),
+            "int r = RunTemplate(\"bad.bt\");\nPrintf(\"after r=%d\\n\", r);\n");
+    d.Write(QStringLiteral("close.1sc"), "FileClose();\nPrintf(\"closed\\n\");\n");
+
+    auto r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-script:run.1sc")});
+    EXPECT_EQ(r.exitCode, 156);
+    EXPECT_TRUE(r.err.contains("*ERROR Line 2: Array index out of range.")) << r.err.toStdString();
+    for (const QString &line : r.out)
+        EXPECT_FALSE(line.startsWith(QLatin1String("after"))) << line.toStdString();
+
+    r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-script:close.1sc")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("closed"))) << r.out.join('|').toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
 TEST(CommandLineBatch, QuestionsOfARunTakeTheirDefaultsWithoutAWindow)

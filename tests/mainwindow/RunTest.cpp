@@ -500,9 +500,10 @@ TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
     EXPECT_EQ(w->StatusField(0)->text(), failed);
 }
 
-// A run whose error line took the user to the error leaves the focus
-// there: a script whose nested template failed in an open page ends with
-// that page current at the error line, not with its own target.
+// A script's RunTemplate of a template that fails at run time ends the
+// script there (nothing after the call runs, the run failed). The error
+// line took the user to the error and the focus stays there: the failed
+// template's open page is current at the error line, not the target.
 TEST_F(RunTest, AnErrorLineOfTheRunKeepsTheFocusAtTheError)
 {
     TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'x')));
@@ -515,11 +516,67 @@ TEST_F(RunTest, AnErrorLineOfTheRunKeepsTheFocusAtTheError)
     w->SetCurrentFile(data, false);
     ASSERT_EQ(w->RunScriptOrTemplate(1, data, script, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
-    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("after")))
-        << w->OutputPanel()->GetText().toStdString();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 3: Array index out of bounds.")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("after"))) << output.toStdString();
+    EXPECT_TRUE(w->HasRunError());
+    EXPECT_EQ(w->StatusField(0)->text(), QStringLiteral("Script execution failed."));
     EXPECT_EQ(w->OutputPanel()->ErrorLineShown(), 1);
     EXPECT_EQ(gCurrentEditor, badPage);
     EXPECT_EQ(badPage->GetLineOfAddress(badPage->GetCursorPosition()).first, 2);
+}
+
+// FileClose in a script run on a file closes that page once the run has
+// ended: the run is the page's own, nothing has to stop it first.
+TEST_F(RunTest, FileCloseOfTheScriptsOwnPageClosesItAfterTheRun)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const QString script =
+        MakeFile(QStringLiteral("close.1sc"), "FileClose();\nPrintf(\"zqclosed\\n\");\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqclosed"))) << output.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_FALSE(w->HasRunError());
+}
+
+// A compile that fails on a parse or declaration error still names the run
+// first: the heading line comes before the error line.
+TEST_F(RunTest, TheRunHeadingPrecedesAParseOrDeclarationError)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const struct
+    {
+        int kind;
+        const char *name;
+        const char *source;
+        const char *error;
+    } cases[] = {
+        {1, "parse.1sc", "int a = 1;\nPrintf(\"hello\\n\");\nint b = ;\n",
+         "*ERROR Line 3(9): Syntax error."},
+        {2, "decl.bt", "int g(int a);\nint g(int a, int b) { return 0; }\n",
+         "Number of arguments did not match previous declaration of function 'g'."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->OutputPanel()->Clear();
+        const QString source = MakeFile(QLatin1String(c.name), c.source);
+        EXPECT_LT(w->RunScriptOrTemplate(c.kind, page, source, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        const QStringList lines = w->OutputPanel()->GetText().split(QLatin1Char('\n'));
+        const QString heading = QStringLiteral("Executing %1 '%2' on '%3'...")
+                                    .arg(c.kind == 2 ? "template" : "script", source,
+                                         page->GetFileName());
+        ASSERT_GE(lines.size(), 2) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.at(0), heading) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.at(1).contains(QLatin1String(c.error))) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.count(heading), 1);
+    }
 }
 
 // Options > Compiling > "Unoptimized Arrays are Collapsible" decides

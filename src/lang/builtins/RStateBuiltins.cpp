@@ -41,6 +41,12 @@ TFormEdit *PageAt(RCompile *c, int index)
     return c->Files->At<TFormEdit>(index);
 }
 
+// An index past the int range selects as any other index outside Files.
+int Arg32(Rint64 index)
+{
+    return index < INT32_MIN || index > INT32_MAX ? INT32_MAX : int(index);
+}
+
 // ---- documents
 
 RValue FileCount(RCompile *c, RNode *call, RList *args)
@@ -52,20 +58,7 @@ RValue FileCount(RCompile *c, RNode *call, RList *args)
 RValue FileSelect(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    Rint64 index = ArgInt64(args, 0);
-    RStateAccess *access = RStateAccess::Get();
-    int count = c->Files ? c->Files->Count : 0;
-    TFormEdit *page = nullptr;
-    if (index >= 0 && index < count)
-        page = PageAt(c, int(index));
-    else if (index != -2)
-        page = access->CurrentPage();
-    if (c->Page)
-        access->SetSavedPosition(c->Page, c->Position);
-    c->Page = page;
-    c->File = page ? access->PageFile(page) : nullptr;
-    c->Parent = page ? access->PageTemplateCompile(page) : nullptr;
-    c->Position = page ? access->SavedPosition(page) : 0;
+    c->SelectPageByIndex(Arg32(ArgInt64(args, 0)));
     // Only a document with a file on disk needs the right to read other
     // files; without a document there is nothing to judge.
     if (c->File && !c->File->IsUntitled())
@@ -76,23 +69,13 @@ RValue FileSelect(RCompile *c, RNode *call, RList *args)
 RValue GetFileNum(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    if (!c->Page || !c->Files)
-        return RValue::MakeInt(-1);
-    return RValue::MakeInt(c->Files->IndexOf(c->Page));
+    return RValue::MakeInt(c->GetPageIndex(c->Page));
 }
 
 RValue FindOpenFileAny(RCompile *c, RNode *call, RList *args, int code)
 {
     c->CheckArgs(call, args, nullptr, 1, code);
-    QString name = ArgText(args, 0);
-    RStateAccess *access = RStateAccess::Get();
-    int count = c->Files ? c->Files->Count : 0;
-    for (int i = 0; i < count; ++i) {
-        TFormEdit *page = PageAt(c, i);
-        if (page && access->PageFileName(page) == name)
-            return RValue::MakeInt(i);
-    }
-    return RValue::MakeInt(-1);
+    return RValue::MakeInt(c->FindOpenPage(ArgText(args, 0)));
 }
 
 RValue FindOpenFile(RCompile *c, RNode *call, RList *args)
@@ -357,6 +340,33 @@ RValue ProjectClose(RCompile *c, RNode *call, RList *args)
 }
 
 } // namespace statebuiltins_state
+
+void RCompile::SelectPageByIndex(int index)
+{
+    RStateAccess *access = RStateAccess::Get();
+    TFormEdit *page = nullptr;
+    if (index >= 0 && index < (Files ? Files->Count : 0))
+        page = Files->At<TFormEdit>(index);
+    else if (index != -2)
+        page = access->CurrentPage();
+    if (Page)
+        access->SetSavedPosition(Page, Position);
+    Page = page;
+    File = page ? access->PageFile(page) : nullptr;
+    Parent = page ? access->PageTemplateCompile(page) : nullptr;
+    Position = page ? access->SavedPosition(page) : 0;
+}
+
+int RCompile::FindOpenPage(const QString &name)
+{
+    RStateAccess *access = RStateAccess::Get();
+    for (int i = 0; Files && i < Files->Count; ++i) {
+        TFormEdit *page = Files->At<TFormEdit>(i);
+        if (page && access->PageFileName(page) == name)
+            return i;
+    }
+    return -1;
+}
 
 void AddStateBuiltins(RBuiltinHandlerMap &map)
 {

@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "document/RFile.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
@@ -666,6 +667,20 @@ void RCompile::OnParserWarning(int line, int ignored, int kind, const char *text
     else if (WarningCount == MaxShownWarnings)
         ReportWarning(line, "Too many warnings to display.");
     ++WarningCount;
+}
+
+void RCompile::RestartProgress()
+{
+    RProgress *progress = RunProgress;
+    if (!progress || progress->IsRunning())
+        return;
+    if (RunMode != RUN_TEMPLATE) {
+        progress->Start(-1, false, false);
+        return;
+    }
+    progress->Start(File ? File->Size() : 0, false, false);
+    if (Position > 0)
+        progress->Update(Position);
 }
 
 void RCompile::FlushPendingOutput()
