@@ -674,6 +674,9 @@ Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, ui
     auto restore = [&] {
         FreeVariableList(probe.Members);
         probe.Members = nullptr;
+        // The probe lives on the stack: its out-of-line record is ours.
+        delete probe.Extra;
+        probe.Extra = nullptr;
         Position = savedPosition;
         SizeofNode = savedSizeof;
         Colors = savedColors;
