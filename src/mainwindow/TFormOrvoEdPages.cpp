@@ -355,6 +355,12 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
                       : (pageClass == 1 || pageClass == 2) ? gConfig->TabGroupScriptTemplate
                                                            : gConfig->TabGroupMain;
         RTabWidget *current = gCurrentTabWidget;
+        // Scripts, templates and syntax files float beside the documents
+        // they work on; with no document in the main window there is
+        // nothing to float beside, and the page would leave the main
+        // window empty behind a window of its own.
+        if (kind != 3 && setting == 1 && pageClass != 0 && !MainWindowHoldsDocument(page))
+            setting = 0;
         if (kind == 3 || setting == 1) {
             if (current && IsFloatingGroup(current))
                 group = current;
