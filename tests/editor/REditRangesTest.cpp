@@ -298,7 +298,9 @@ TEST_F(EditRangesTest, RandomEditsMoveCaretsSelectionsAndFoundRangesAsThePlainMo
         } else if (what < 13 && p < size) {
             // A replace: the old bytes go, the new ones come at their place.
             t.doc->DeleteBytes(p, std::min(n, size - p), RFile::UndoCompound);
-            t.doc->InsertBytes(p, 1 + Rint64(rng() % 6), bytes.constData(), -1, RFile::UndoSingle);
+            const Rint64 m = 1 + Rint64(rng() % 6);
+            const QByteArray put = Repeating(int(m));
+            t.doc->InsertBytes(p, m, put.constData(), -1, RFile::UndoSingle);
         } else if (what == 13 && p + n <= size) {
             t.doc->OverwriteBytes(p, n, bytes.constData(), -1, RFile::UndoSingle);
         } else if (what == 14 && t.doc->UndoLog()->UndoCount() > 0) {
