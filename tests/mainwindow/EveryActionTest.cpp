@@ -406,10 +406,16 @@ struct EveryAction : ::testing::Test
     }
 };
 
-// Reads how many slots a command's trigger reaches.
+// Reads how many slots a command's trigger reaches. The protected member is
+// named through a subclass and called on the action itself, so no action is
+// taken for an object it is not.
 struct TriggerReceivers : QAction
 {
-    int Count() const { return receivers(SIGNAL(triggered(bool))); }
+    static int Count(const QAction *a)
+    {
+        const auto receiversOf = &TriggerReceivers::receivers;
+        return (a->*receiversOf)(SIGNAL(triggered(bool)));
+    }
 };
 
 // Every command of the form is joined to something that runs it, except
@@ -424,7 +430,7 @@ TEST_F(EveryAction, EachCommandIsJoinedToItsWork)
             Quiet().value(name) == QLatin1String("stands for a submenu"))
             continue;
         ++seen;
-        if (static_cast<TriggerReceivers *>(a)->Count() == 0)
+        if (TriggerReceivers::Count(a) == 0)
             unjoined << name;
     }
     EXPECT_GT(seen, 400);
