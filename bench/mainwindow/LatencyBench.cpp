@@ -1,7 +1,8 @@
 // What the user waits for in the window: Enter in the find bar to the
 // selection on the hit in a 1 MiB file against memmem over the same bytes,
 // and how long the program stays busy after saving a one-byte change in a
-// 1 GiB file against when the write landed.
+// 1 GiB file against when the write landed, and against the same save in a
+// 1 MiB file.
 #include "Bench.h"
 #include "BenchFiles.h"
 #include "BenchMainWindow.h"
@@ -26,9 +27,8 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <thread>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,79 +122,85 @@ int find_1mib_enter_to_hit_vs_memmem()
 }
 ORVO_BENCH(find_1mib_enter_to_hit_vs_memmem);
 
-// Records when a file was first written to after Arm.
-class WriteWatch
+// When the save's write to the watched file returned, taken in the write
+// itself: a thread woken by the file's change notice reads its clock only
+// when the scheduler next runs it, milliseconds late on a busy machine,
+// against a write that takes a fraction of one.
+struct WriteMark
 {
-public:
-    explicit WriteWatch(const QString &path)
-    {
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_MODIFY);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~WriteWatch()
-    {
-        m_quit = true;
-        m_thread.join();
-        close(m_fd);
-    }
-    void Arm(const QElapsedTimer &clock)
-    {
-        m_clock = &clock;
-        m_at = -1;
-        m_armed = true;
-    }
-    double At() const { return m_at; }
+    std::atomic<const QElapsedTimer *> clock{nullptr};
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::atomic<double> at{-1};
+};
+WriteMark gWriteMark;
 
-private:
-    void Run()
-    {
-        char buf[4096];
-        while (!m_quit) {
-            pollfd p = {m_fd, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
-                continue;
-            const QElapsedTimer *clock = m_clock;
-            const double now = clock ? clock->nsecsElapsed() * 1e-9 : 0;
-            while (read(m_fd, buf, sizeof buf) > 0) {
-            }
-            if (m_armed.exchange(false))
-                m_at = now;
-        }
+bool ArmWriteMark(const QString &path, const QElapsedTimer &clock)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    gWriteMark.device = st.st_dev;
+    gWriteMark.inode = st.st_ino;
+    gWriteMark.at = -1;
+    gWriteMark.clock = &clock;
+    return true;
+}
+
+} // namespace
+
+// Every write of this executable passes here; only the first to the armed
+// file after arming is timed.
+extern "C" ssize_t pwrite(int fd, const void *data, size_t count, off_t offset)
+{
+    const ssize_t n = ssize_t(syscall(SYS_pwrite64, fd, data, count, offset));
+    if (const QElapsedTimer *clock = gWriteMark.clock.load()) {
+        const double now = clock->nsecsElapsed() * 1e-9;
+        struct stat st;
+        if (n > 0 && fstat(fd, &st) == 0 && st.st_dev == gWriteMark.device &&
+            st.st_ino == gWriteMark.inode && gWriteMark.clock.exchange(nullptr))
+            gWriteMark.at = now;
     }
-    int m_fd = -1;
-    std::thread m_thread;
-    std::atomic<bool> m_quit{false}, m_armed{false};
-    std::atomic<double> m_at{-1};
-    std::atomic<const QElapsedTimer *> m_clock{nullptr};
+    return n;
+}
+
+namespace {
+
+struct SaveRounds
+{
+    double bestWrite = 1e300, bestBusy = 1e300, worstRatio = 0;
+    std::vector<double> busy;
+    double MedianBusy()
+    {
+        std::sort(busy.begin(), busy.end());
+        return busy.empty() ? 0 : busy[busy.size() / 2];
+    }
 };
 
-int save_1gib_one_byte_busy_vs_write()
+// Saves a one-byte change to a file of random bytes, seven times, each
+// round watched until the process has been idle for 1.5 s; false when the
+// file could not be made or opened, or a save failed.
+bool RunSaveRounds(BenchMainWindow &win, const QString &path, qint64 size, SaveRounds *out)
 {
-    BenchMainWindow win;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("huge.bin"));
     // Random bytes, as a file on disk holds: every block of it is read from
     // there. Synced before the rounds: the flush of a file just written is
     // not the save's.
-    if (!orvobench::WriteRandomFile(path, qint64(1) << 30, 0x9E3779B97F4A7C15ull))
-        return 1;
+    if (!orvobench::WriteRandomFile(path, size, 0x9E3779B97F4A7C15ull))
+        return false;
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly) || fdatasync(f.handle()) != 0)
-            return 1;
+            return false;
     }
     TFormEdit *page = win.OpenCurrent(path);
     if (!page)
-        return 1;
+        return false;
     RFile *doc = page->GetFile();
     QCoreApplication::processEvents();
-    WriteWatch watch(path);
     const double slice = 0.005;
-    double bestWrite = 1e300, bestBusy = 1e300, worstRatio = 0;
     for (int round = 0; round < 7; ++round) {
         const uint8_t byte = uint8_t(round + 1);
-        doc->OverwriteBytes((qint64(1) << 29) + round * 4096, 1, &byte, -1, RFile::UndoSingle);
+        doc->OverwriteBytes(size / 2 + round * 4096, 1, &byte, -1, RFile::UndoSingle);
         // Settles the edit's own work first: it is not the save's.
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
@@ -202,11 +208,12 @@ int save_1gib_one_byte_busy_vs_write()
         QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
-        watch.Arm(clock);
+        if (!ArmWriteMark(path, clock))
+            return false;
         double cpu = CpuSeconds();
         if (win.w->SaveFileAs(page, 0, 0, 0) != 0) {
             std::printf("# save failed\n");
-            return 1;
+            return false;
         }
         // Busy: the end of the last slice in which the process used more
         // than half a core; watched until it has been idle for 1.5 s.
@@ -227,23 +234,45 @@ int save_1gib_one_byte_busy_vs_write()
             cpu = used;
             last = now;
         }
-        const double write = watch.At();
+        gWriteMark.clock = nullptr;
+        const double write = gWriteMark.at;
         if (write <= 0) {
             std::printf("# the write was not seen\n");
-            return 1;
+            return false;
         }
         if (std::getenv("ORVO_BENCH_VERBOSE"))
-            std::printf("# round %d: write %.3f ms, busy %.3f ms\n", round, write * 1e3,
-                        busyEnd * 1e3);
-        bestWrite = std::min(bestWrite, write);
-        bestBusy = std::min(bestBusy, busyEnd);
-        worstRatio = std::max(worstRatio, busyEnd / write);
+            std::printf("# %lld bytes, round %d: write %.3f ms, busy %.3f ms\n", (long long)size,
+                        round, write * 1e3, busyEnd * 1e3);
+        out->bestWrite = std::min(out->bestWrite, write);
+        out->bestBusy = std::min(out->bestBusy, busyEnd);
+        out->busy.push_back(busyEnd);
+        out->worstRatio = std::max(out->worstRatio, busyEnd / write);
     }
     win.CloseAll();
-    orvobench::Report("save_1gib_one_byte_busy_vs_write", bestBusy * 1e3, bestWrite * 1e3, "ms");
-    std::printf("BENCH save_1gib_one_byte_busy_vs_write_worst ratio=%.3g limit=2\n", worstRatio);
+    return true;
+}
+
+int save_1gib_one_byte_busy_vs_write()
+{
+    BenchMainWindow win;
+    QTemporaryDir dir;
+    SaveRounds huge, small;
+    if (!RunSaveRounds(win, dir.filePath(QStringLiteral("huge.bin")), qint64(1) << 30, &huge))
+        return 1;
+    QFile::remove(dir.filePath(QStringLiteral("huge.bin")));
+    // The same save in a 1 MiB file: what the window does after any save
+    // (titles, tab, status fields) against what grows with the file.
+    if (!RunSaveRounds(win, dir.filePath(QStringLiteral("small.bin")), qint64(1) << 20, &small))
+        return 1;
+    orvobench::Report("save_1gib_one_byte_busy_vs_write", huge.bestBusy * 1e3,
+                      huge.bestWrite * 1e3, "ms");
+    std::printf("BENCH save_1gib_one_byte_busy_vs_write_worst ratio=%.3g limit=2\n",
+                huge.worstRatio);
+    // Medians: a lone round on either side says little.
+    orvobench::Report("save_1gib_vs_1mib_one_byte_busy_median", huge.MedianBusy() * 1e3,
+                      small.MedianBusy() * 1e3, "ms");
     std::fflush(stdout);
-    return bestBusy <= 2 * bestWrite ? 0 : 1;
+    return huge.bestBusy <= 2 * huge.bestWrite ? 0 : 1;
 }
 ORVO_BENCH(save_1gib_one_byte_busy_vs_write);
 

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,20 @@ void MemmemAll(const QByteArray &data, const QByteArray &pattern)
     orvobench::Keep(hits);
 }
 
+// The file read once in 1 MiB pieces into one reused buffer, nothing
+// matched: the floor of a find that copies every window from the page cache.
+double ReadOnlyTime(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    std::vector<char> buf(1 << 20);
+    return Time([&] {
+        for (qint64 p = 0; p < f.size(); p += qint64(buf.size()))
+            orvobench::Keep(pread(f.handle(), buf.data(), buf.size(), off_t(p)));
+    });
+}
+
 int SearchLiteralBench()
 {
     SearchBenchInit();
@@ -176,6 +191,7 @@ int SearchLiteralBench()
     };
 
     double hex16 = 0;
+    const double readOnly = ReadOnlyTime(path);
     for (size_t k = 0; k < 5; ++k) {
         const QByteArray &pattern = planted[k].bytes;
         const int len = pattern.size();
@@ -185,6 +201,11 @@ int SearchLiteralBench()
         Report(name.toLatin1().constData(), 1024 / ours, 1024 / base, "MB/s");
         if (len == 16)
             hex16 = ours;
+        // Against memmem over memory the longer patterns measure the copy
+        // out of the page cache; against the bare read they measure the find.
+        if (len >= 32)
+            Report((name + "_vs_read").toLatin1().constData(), 1024 / ours, 1024 / readOnly,
+                   "MB/s");
         if (len == 8 || len == 16) {
             const QString patFile = orvobench::BenchTempDir() + "/pattern.txt";
             QFile pf(patFile);

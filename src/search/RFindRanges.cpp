@@ -16,6 +16,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
+#include <new>
+#include <numeric>
 #include <vector>
 
 using RFindLock = std::lock_guard<std::recursive_mutex>;
@@ -734,20 +737,28 @@ bool RFindRanges::IsAnyLimitReached() const
 int RFindRanges::UpdateIndex()
 {
     RFindLock lock(Mutex);
-    RowFile.SetCount(0);
-    RowHit.SetCount(0);
-    RowFile.Count = 0;
-    RowHit.Count = 0;
+    // Sized once: a find all of a million hits would otherwise grow both
+    // lists by doubling, an item at a time.
+    int64_t rows = Files.Count;
     for (int i = 0; i < Files.Count; ++i) {
         RFindFileEntry *e = GetFile(i);
-        RowFile.Append(i);
-        RowHit.Append(-1);
+        if (e->Expanded == 1 && !FileRowsOnly)
+            rows += e->HitCount();
+    }
+    if (rows > INT32_MAX)
+        throw std::bad_alloc();
+    RowFile.SetCount(int(rows));
+    RowHit.SetCount(int(rows));
+    int row = 0;
+    for (int i = 0; i < Files.Count; ++i) {
+        RFindFileEntry *e = GetFile(i);
+        RowFile.Items[row] = i;
+        RowHit.Items[row++] = -1;
         if (e->Expanded == 1 && !FileRowsOnly) {
             const int n = e->HitCount();
-            for (int j = 0; j < n; ++j) {
-                RowFile.Append(i);
-                RowHit.Append(j);
-            }
+            std::fill_n(RowFile.Items + row, n, i);
+            std::iota(RowHit.Items + row, RowHit.Items + row + n, 0);
+            row += n;
         }
     }
     return RowFile.Count;
