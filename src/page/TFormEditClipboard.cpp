@@ -326,7 +326,7 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
 
     RExport exporter;
     const int result = exporter.ExportFile(
-        format, path, source, this, source->AddressFileToLocal(start), start, length, bytesPerRow,
+        format, path, source, this, source->AddressLocalToFile(start), start, length, bytesPerRow,
         dialog.wordAddresses, gConfig ? gConfig->HexTextSpaces : 1,
         gConfig ? gConfig->HexTextLinefeeds : 1, gConfig ? gConfig->LowercaseHex : 0, 1);
     if (result == R_TOOL_CANCELLED) {

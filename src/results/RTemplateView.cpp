@@ -356,7 +356,7 @@ QString RTemplateView::GetCellText(int column, int row)
         } else if (mode == 2) {
             start -= results->StartOffset;
         } else if (document) {
-            start = document->AddressFileToLocal(start);
+            start = document->AddressLocalToFile(start);
         }
         return FormatInteger(start, format, format == 2, RRowTexts::HexStyle());
     }
