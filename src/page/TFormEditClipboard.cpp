@@ -299,7 +299,7 @@ int TFormEdit::Copy(int format)
     }
     RFile *kept = gKeptExports.size() > keptBefore ? gKeptExports.back().exportDocument : nullptr;
     ReleaseKeptExports(slot, kept);
-    const double width = columns ? std::max(0.0, currentView->columnSelectionWidth) : 0.0;
+    const double width = columns ? std::max(0.0, GetColumnSelectionWidth()) : 0.0;
     clipboard->SetData(format, this, charSet, endian, IsTextMode() ? 1 : 0, width, textForm);
     host->UpdateEditActions(this);
     return 0;
