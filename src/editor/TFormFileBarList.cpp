@@ -248,8 +248,15 @@ void TFormFileBarList::Fill(const QStringList &entries, const QString &current)
     for (int i = 0; i < entries.size(); ++i) {
         const QString &entry = entries.at(i);
         if (entry.startsWith(QLatin1String("!>"))) {
-            if (group)
+            if (group) {
                 group->sortChildren(0, Qt::AscendingOrder);
+                // "(none)" ends its group: sorting would put it first.
+                for (int c = group->childCount() - 1; c >= 0; --c)
+                    if (group->child(c)->text(0).startsWith(QLatin1String("(none"))) {
+                        group->addChild(group->takeChild(c));
+                        break;
+                    }
+            }
             group = nullptr;
             continue;
         }

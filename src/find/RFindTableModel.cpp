@@ -100,7 +100,7 @@ QString GetFindCellText(const RFindResultsSource *panel, RFindRanges *set, int c
                 sectorSize = page->GetSectorSize();
             } else if (kind == 2 && entry) {
                 if (RFile *open = RFindHost::Get()->FindOpenFile(entry->FileName))
-                    value = open->AddressFileToLocal(S);
+                    value = open->AddressLocalToFile(S);
             }
             return FormatFindAddress(value, F, sectorSize);
         }

@@ -252,13 +252,12 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         break;
     case GotoLine: {
         Rint64 line = 0;
-        int col = 0;
-        if (page->IsTextMode())
-            page->GetLineColumnOfAddress(page->GetCursorPosition(), &line, &col);
-        else
+        if (page->IsTextMode()) {
+            line = page->GetCursorLine();
+            inside = std::max(page->GetCursorColumn(), 0);
+        } else {
             std::tie(line, inside) = page->GetLineOfAddress(page->GetCursorPosition());
-        if (page->IsTextMode())
-            inside = col;
+        }
         current = line + 1;
         inside += 1;
         minimum = 1;
@@ -321,12 +320,8 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
         message = GotoNumbers("Jumped to line %lld [%llXh]", value);
         if (column >= 2) {
             Rint64 shown = column;
-            if (page->IsTextMode()) {
-                Rint64 line = 0;
-                int real = 0;
-                page->GetLineColumnOfAddress(page->GetCursorPosition(), &line, &real);
-                shown = real + 1;
-            }
+            if (page->IsTextMode())
+                shown = std::max(page->GetCursorColumn(), 0) + 1;
             message += GotoNumbers(" col %lld [%llXh]", shown);
         }
         break;
@@ -348,7 +343,7 @@ int TFormGotoBar::Goto(const QString &text, int typeOverride, int quiet)
     }
     }
     ShowStatusMessage(message);
-    page->FocusEditor();
+    page->FocusAndActivateEditor();
     if (!quiet)
         m_lastGotoText = text;
     return 0;

@@ -152,7 +152,7 @@ void TFormOrvoEd::UpdateFindActions()
     for (QAction *a : {ActionToolsCompareNextDifference, ActionToolsComparePreviousDifference,
                        ActionToolsCompareMergeLeft, ActionToolsCompareMergeRight})
         a->setEnabled(differences);
-    ActionViewHighlightClear->setVisible(page && !page->pageHighlightIds.empty());
+    ActionViewHighlightClear->setVisible(page && page->GetHighlightIdCount() > 0);
 }
 
 bool TFormOrvoEd::IsTitleBarTabsActive() const

@@ -418,7 +418,7 @@ void TFormOrvoEd::on_ActionDebugRunToCursor_triggered(bool)
     TFormEdit *page = gCurrentEditor;
     if (!page || !m_breakpoints)
         return;
-    const Rint64 line = page->GetLineOfAddress(page->GetCursorPosition()).first;
+    const Rint64 line = page->GetCursorLine();
     if (line < 0)
         return;
     m_breakpoints->SetRunToCursor(page->GetFileName(), line);
@@ -438,7 +438,7 @@ void TFormOrvoEd::on_ActionDebugBreakpoint_triggered(bool)
     if (!page)
         return;
     RBreakpointList *list = BindPageBreakpoints(page, true);
-    const Rint64 line = page->GetLineOfAddress(page->GetCursorPosition()).first;
+    const Rint64 line = page->GetCursorLine();
     if (!list || line < 0)
         return;
     if (list->HasLine(line))

@@ -97,7 +97,7 @@ void TFormOrvoEd::on_ActionViewGotoDeclaration_triggered(bool)
 void TFormOrvoEd::on_ActionViewHighlightClear_triggered(bool)
 {
     TFormEdit *page = gCurrentEditor;
-    if (!page || page->pageHighlightIds.empty())
+    if (!page || page->GetHighlightIdCount() == 0)
         return;
     page->ClearHighlightIds();
     page->ApplyInterface(true);

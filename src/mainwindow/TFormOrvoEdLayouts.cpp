@@ -9,7 +9,6 @@
 #include "config/RStateBlocks.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
-#include "editor/REditOrvo.h"
 #include "page/TFormEdit.h"
 #include "results/TFormOutput.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -57,9 +56,9 @@ bool DescribePage(QWidget *widget, RLayoutFile &file, const RRecoveryManager *re
         file.selStart = page->GetSelectionStart();
         file.selSize = page->GetSelectionSize();
         // A column band keeps its edges too, or it comes back as a stream.
-        if (const REditOrvo *view = page->CurrentView(); view && view->IsColumnSelection()) {
-            file.selColumnStart = view->columnSelectionStart;
-            file.selColumnSize = view->columnSelectionWidth;
+        if (page->IsColumnSelection()) {
+            file.selColumnStart = page->GetColumnSelectionLeft();
+            file.selColumnSize = page->GetColumnSelectionWidth();
         }
         file.startingAddress = page->GetStartingAddress();
         if (page->scriptChosen)

@@ -246,9 +246,12 @@ QString TFormOrvoEd::FormatStatusPosition(QString *label)
         if (page->IsTextMode() && page->GetLineIndex()) {
             Rint64 line = 0;
             int column = 0;
-            page->GetLineColumnOfAddress(pos, &line, &column);
-            if (selection)
+            if (selection) {
+                page->GetLineColumnOfAddress(pos, &line, &column);
                 return Printf("%lld", line + 1);
+            }
+            line = page->GetCursorLine();
+            column = page->GetCursorColumn();
             label->clear();
             if (column < 0)
                 return Printf("Line %lld", line + 1);

@@ -514,7 +514,12 @@ void TFormEdit::On_PushNavigationHistory(RNavReason reason)
     const Rint64 now = GetCursorPosition();
     if (IsNamedReason(reason) && now == caretAfterMove && caretBeforeMove != now)
         host->AddNavigationEntry(this, caretBeforeMove, RNavReason::Plain);
-    host->AddNavigationEntry(this, now, reason);
+    AddCaretToNavigationHistory(reason);
+}
+
+void TFormEdit::AddCaretToNavigationHistory(RNavReason reason)
+{
+    RPageHost::Get()->AddNavigationEntry(this, GetCursorPosition(), reason);
 }
 
 void TFormEdit::OnSetTitle()

@@ -207,6 +207,9 @@ public:
     void SetCursorVisible(bool visible);
     Rint64 GetSelectedLineCount();
     int GetColumnSelectionColumns() const;
+    // Pixel edges of the current view's column band (width -1: none).
+    double GetColumnSelectionLeft() const;
+    double GetColumnSelectionWidth() const;
     Rint64 GetFileSize() const;
     Rint64 PositionToAddress(Rint64 pos) const;
     Rint64 AddressToPosition(Rint64 address) const;
@@ -222,6 +225,18 @@ public:
     void MarkSelection(int end);
     void JumpToSelection(int end);
     void FocusEditor();
+    // Focus on the current view and its window brought to the front, for
+    // commands that may run from another window (a floating panel, a box).
+    void FocusAndActivateEditor();
+    // The caret of the current view: line and wrap row as laid out now,
+    // column in display columns (tabs expanded; -1 when it has none).
+    Rint64 GetCursorLine() const;
+    int GetCursorWrapRow() const;
+    int GetCursorColumn() const;
+    // Brings the current view's stored caret line, wrap row and x in step
+    // with its position after a re-layout.
+    void RecalculateCursorLine();
+    void AddCaretToNavigationHistory(RNavReason reason);
     void ApplySynchronize(REditOrvo *sender, Rint64 dx, Rint64 drows, bool source);
     void ApplyGridSynchronize(RResultsGrid *sender, int dx, int dy);
     void MoveCaretWithHistory(Rint64 pos, RCaretScroll scroll,
@@ -863,6 +878,7 @@ public:
     void AddHighlightId(int id);
     int IndexOfHighlightId(int id) const;
     void RemoveHighlightId(int id);
+    int GetHighlightIdCount() const { return int(pageHighlightIds.size()); }
     void ClearHighlightIds() { pageHighlightIds.clear(); }
     QString GetHighlightIdsText() const;
     void SetHighlightIdsText(const QString &text);
@@ -1013,7 +1029,6 @@ public slots:
 private:
     static void InitPageIcons();
     int RepositoryKind() const;
-    void FocusAfterRepositoryMessage();
 public:
     // ---- end of title and repository state
 

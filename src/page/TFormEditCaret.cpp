@@ -113,9 +113,19 @@ Rint64 TFormEdit::GetSelectedLineCount()
     return v->GetLineOfAddress(last) - v->GetLineOfAddress(start) + 1;
 }
 
+double TFormEdit::GetColumnSelectionLeft() const
+{
+    return currentView->columnSelectionStart;
+}
+
+double TFormEdit::GetColumnSelectionWidth() const
+{
+    return currentView->columnSelectionWidth;
+}
+
 int TFormEdit::GetColumnSelectionColumns() const
 {
-    const double w = currentView->columnSelectionWidth;
+    const double w = GetColumnSelectionWidth();
     if (w < 0)
         return 0;
     if (!currentView->textMode)
@@ -317,6 +327,15 @@ void TFormEdit::FocusEditor()
         currentView->setFocus(Qt::OtherFocusReason);
     RPageHost::Get()->UpdateInspector(this);
     QTimer::singleShot(0, this, &TFormEdit::On_CheckModifications);
+}
+
+void TFormEdit::FocusAndActivateEditor()
+{
+    // The editor itself, even when the results grid had the focus last.
+    resultsGridFocused = 0;
+    FocusEditor();
+    if (QWidget *w = currentView ? currentView->window() : nullptr)
+        w->activateWindow();
 }
 
 void TFormEdit::On_CheckModifications()

@@ -299,7 +299,7 @@ int TFormEdit::Copy(int format)
     }
     RFile *kept = gKeptExports.size() > keptBefore ? gKeptExports.back().exportDocument : nullptr;
     ReleaseKeptExports(slot, kept);
-    const double width = columns ? std::max(0.0, currentView->columnSelectionWidth) : 0.0;
+    const double width = columns ? std::max(0.0, GetColumnSelectionWidth()) : 0.0;
     clipboard->SetData(format, this, charSet, endian, IsTextMode() ? 1 : 0, width, textForm);
     host->UpdateEditActions(this);
     return 0;
@@ -326,7 +326,7 @@ int TFormEdit::CopyAsExport(RFile *source, Rint64 start, Rint64 length, int form
 
     RExport exporter;
     const int result = exporter.ExportFile(
-        format, path, source, this, source->AddressFileToLocal(start), start, length, bytesPerRow,
+        format, path, source, this, source->AddressLocalToFile(start), start, length, bytesPerRow,
         dialog.wordAddresses, gConfig ? gConfig->HexTextSpaces : 1,
         gConfig ? gConfig->HexTextLinefeeds : 1, gConfig ? gConfig->LowercaseHex : 0, 1);
     if (result == R_TOOL_CANCELLED) {

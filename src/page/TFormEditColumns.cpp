@@ -655,8 +655,8 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
         return R_FAIL;
     clipboard->ClearBlocks();
     const bool text = v->textMode && lineIndex;
-    const double x = v->columnSelectionStart;
-    const double width = std::max(v->columnSelectionWidth, 0.0);
+    const double x = GetColumnSelectionLeft();
+    const double width = std::max(GetColumnSelectionWidth(), 0.0);
     const double cell = std::max(v->charWidth, 1.0);
     std::vector<uint8_t> out;
     Rint64 firstLine = 0, lastLine = 0;

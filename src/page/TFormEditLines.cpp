@@ -255,6 +255,8 @@ int TFormEdit::SetWordWrap(int wrap)
     }
     emit onInvalidateAll(0);
     currentView->UpdateGeometry();
+    // The caret's wrap row changed with the layout: scroll to the new one.
+    RecalculateCursorLine();
     currentView->EnsureCaretVisible(RCaretScroll::Nearest);
     return 1;
 }

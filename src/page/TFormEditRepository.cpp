@@ -222,13 +222,6 @@ int TFormEdit::RepositoryKind() const
     return IsScriptInterface() ? 1 : 0;
 }
 
-void TFormEdit::FocusAfterRepositoryMessage()
-{
-    FocusEditor();
-    if (QWidget *w = currentView ? currentView->window() : nullptr)
-        w->activateWindow();
-}
-
 void TFormEdit::On_ButtonRepositoryIcon_Clicked(bool)
 {
     on_ActionRepositoryViewLog_triggered();
@@ -278,13 +271,13 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
     if (entry && (entry->flags & RRepositoryEntryInfo::FlagNewest)) {
         ShowInfo(QStringLiteral(
             "No new version could be located to install. The current file is up to date."));
-        FocusAfterRepositoryMessage();
+        FocusAndActivateEditor();
         return;
     }
     const int32_t latest = repository->FindLatestVersion(repositoryId);
     if (latest < 0) {
         ShowInfo(QStringLiteral("Could not update file to the latest version."));
-        FocusAfterRepositoryMessage();
+        FocusAndActivateEditor();
         return;
     }
     // The client installs only an entry it verified; a refusal leaves
@@ -297,7 +290,7 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
             ShowError(error.isEmpty()
                           ? QStringLiteral("Could not update file to the latest version.")
                           : error);
-        FocusAfterRepositoryMessage();
+        FocusAndActivateEditor();
         return;
     }
     if (gConfig)
@@ -314,7 +307,7 @@ void TFormEdit::on_ActionRepositoryUpdate_triggered()
     if (!installed)
         return;
     ShowInfo(QStringLiteral("Updated to version ") + installed->version + QLatin1Char('.'));
-    FocusAfterRepositoryMessage();
+    FocusAndActivateEditor();
 }
 
 void TFormEdit::on_ActionRepositoryCheck_triggered()

@@ -35,33 +35,81 @@ int TFormEdit::GetLineOfRow(Rint64 row, Rint64 *line, int *wrapRow)
     return 1;
 }
 
-int TFormEdit::GetLineColumnOfAddress(Rint64 position, Rint64 *line, int *column)
+namespace {
+
+// The line, wrap row and display column of a position in a view: tabs and
+// wide characters span several columns, and wrap rows before count in full.
+bool LineColumnIn(const REditOrvo *view, bool text, Rint64 position, bool preferRowEnd,
+                  Rint64 *line, int *wrapRow, int *column)
 {
-    REditOrvo *view = MainView();
+    auto *v = const_cast<REditOrvo *>(view);
     int wrap = 0;
     Rint64 col = 0;
-    if (!view->GetLineColumnOfAddress(position, false, line, &wrap, &col)) {
-        *column = 0;
-        return 0;
-    }
-    if (IsTextMode() && lineIndex && view->textMode) {
-        // Display columns as the view lays the line out: tabs and wide
-        // characters span several, and wrap rows before count in full.
+    *column = 0;
+    if (!v->GetLineColumnOfAddress(position, preferRowEnd, line, &wrap, &col))
+        return false;
+    *wrapRow = wrap;
+    if (text && v->textMode) {
         col = 0;
         for (int w = 0; w <= wrap; ++w) {
             double x = 0;
             int visual = -1;
-            if (!view->GetTextPositionX(position, *line, w, &x, &visual)) {
-                *column = 0;
-                return 0;
-            }
+            if (!v->GetTextPositionX(position, *line, w, &x, &visual))
+                return false;
             col += visual >= 0 ? visual
-                               : std::llround((x - std::max(0.0, view->textLeftMargin)) /
-                                              std::max(view->charWidth, 1.0));
+                               : std::llround((x - std::max(0.0, v->textLeftMargin)) /
+                                              std::max(v->charWidth, 1.0));
         }
     }
     *column = int(std::min<Rint64>(col, INT_MAX));
-    return 1;
+    return true;
+}
+
+} // namespace
+
+int TFormEdit::GetLineColumnOfAddress(Rint64 position, Rint64 *line, int *column)
+{
+    int wrap = 0;
+    return LineColumnIn(MainView(), IsTextMode() && lineIndex, position, false, line, &wrap,
+                        column)
+               ? 1
+               : 0;
+}
+
+Rint64 TFormEdit::GetCursorLine() const
+{
+    Rint64 line = 0;
+    int wrap = 0, column = 0;
+    const REditOrvo *v = currentView;
+    LineColumnIn(v, IsTextMode() && lineIndex, v->caretPos, v->caretRowAffinity != 0, &line, &wrap,
+                 &column);
+    return line;
+}
+
+int TFormEdit::GetCursorWrapRow() const
+{
+    Rint64 line = 0;
+    int wrap = 0, column = 0;
+    const REditOrvo *v = currentView;
+    // The row needs no walk over display columns.
+    LineColumnIn(v, false, v->caretPos, v->caretRowAffinity != 0, &line, &wrap, &column);
+    return wrap;
+}
+
+int TFormEdit::GetCursorColumn() const
+{
+    Rint64 line = 0;
+    int wrap = 0, column = 0;
+    const REditOrvo *v = currentView;
+    return LineColumnIn(v, IsTextMode() && lineIndex, v->caretPos, v->caretRowAffinity != 0, &line,
+                        &wrap, &column)
+               ? column
+               : -1;
+}
+
+void TFormEdit::RecalculateCursorLine()
+{
+    currentView->UpdateCaretX(false);
 }
 
 int TFormEdit::GetAddressAtTextX(int x, Rint64 line, int wrapRow, Rint64 *position)

@@ -356,7 +356,7 @@ QString RTemplateView::GetCellText(int column, int row)
         } else if (mode == 2) {
             start -= results->StartOffset;
         } else if (document) {
-            start = document->AddressFileToLocal(start);
+            start = document->AddressLocalToFile(start);
         }
         return FormatInteger(start, format, format == 2, RRowTexts::HexStyle());
     }
@@ -530,8 +530,7 @@ void RTemplateView::On_CurrentChanged(const QModelIndex &current, const QModelIn
     const RVariableRow *r = rows->At<RVariableRow>(row);
     if (r->Variable && (r->Variable->Flags & VF_LOCAL)) {
         page->SetSelection(page->GetCursorPosition(), 0, 1);
-        if (Host())
-            Host()->AddNavigationEntry(page, page->GetCursorPosition(), RNavReason::TemplateLocal);
+        page->AddCaretToNavigationHistory(RNavReason::TemplateLocal);
         return;
     }
     navigating = 1;

@@ -287,7 +287,7 @@ int RTemplateView::GotoValueAddress(int sector)
     }
     if (host && host->CurrentPage() != target)
         host->SetCurrentFile(target);
-    target->FocusEditor();
+    target->FocusAndActivateEditor();
     const int old = navigating;
     navigating = 1;
     target->SetSelection(address, 0, 1);

@@ -1295,7 +1295,7 @@ int RFindRanges::ImportCSV(const QString &path, RFile *document, int findInFiles
                         valid = ok;
                     }
                     if (valid && convert && address != -1)
-                        address = convert->AddressLocalToFile(address);
+                        address = convert->AddressFileToLocal(address);
                 }
                 if (valid && fields.size() >= 2) {
                     bool ok = false;

@@ -3,6 +3,7 @@
 // the recording main-window host.
 #include "PageTestSupport.h"
 
+#include "base/files/RPathUtils.h"
 #include "base/text/RTextUtils.h"
 #include "config/RTemplateEntry.h"
 #include "editor/TFormFileBarList.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace pagetest;
@@ -287,6 +289,15 @@ TEST_F(FileBarTest, RunOnFilePopupOfTemplateAndScriptPages)
     script->Show();
     script->page->SetFileBarRunOnFile(data->page->GetFileName(), true, nullptr);
     QTest::mouseClick(script->page->ScrollArea->ButtonChooseFile, Qt::LeftButton);
+    // The pages come sorted, "(none)" after them all.
+    const QStringList shown = PopupGroups().value(QStringLiteral("Run on File"));
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.last(), QStringLiteral("(none)"));
+    QStringList pages = shown.mid(0, shown.size() - 1);
+    std::sort(pages.begin(), pages.end(), [](const QString &a, const QString &b) {
+        return ExtractFileName(a) < ExtractFileName(b);
+    });
+    EXPECT_EQ(pages, shown.mid(0, shown.size() - 1));
     QTreeWidgetItem *none = PopupItem(QStringLiteral("(none)"));
     ASSERT_TRUE(none);
     env.host.calls.clear();

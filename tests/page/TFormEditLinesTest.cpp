@@ -292,3 +292,46 @@ TEST(PageState, ComparisonOutlivesTheFirstOfItsPages)
     EXPECT_EQ(cmp->pageA, nullptr);
     EXPECT_EQ(cmp->pageB, b.page.get());
 }
+
+// The caret's line, wrap row and display column follow the layout: turning
+// word wrap on moves the caret to a later row of its line, and the view
+// scrolls to that row.
+TEST(PageLines, CaretLineWrapRowAndColumnFollowWordWrap)
+{
+    Environment env;
+    const QByteArray text = "top\n" + QByteArray(4000, 'x') + "\nend\n";
+    auto fi = MakeInterface(true);
+    fi->wordWrapMode = 0;
+    Page p(edittest::MakeDoc(text), std::move(fi), CHARSET_ANSI);
+    TFormEdit *e = p.page.get();
+    e->SetWordWrap(0);
+    const Rint64 caret = 4 + 3500;
+    e->SetCursorPosition(caret, RNavReason::None);
+    EXPECT_EQ(e->GetCursorLine(), 1);
+    EXPECT_EQ(e->GetCursorWrapRow(), 0);
+    EXPECT_EQ(e->GetCursorColumn(), 3500);
+
+    ASSERT_EQ(e->SetWordWrap(1), 1);
+    EXPECT_EQ(e->GetCursorLine(), 1);
+    EXPECT_GT(e->GetCursorWrapRow(), 10);
+    EXPECT_EQ(e->GetCursorColumn(), 3500) << "wrap rows before count in full";
+    REditOrvo *v = e->CurrentView();
+    EXPECT_EQ(v->caretLine, 1);
+    EXPECT_EQ(v->caretWrapRow, e->GetCursorWrapRow());
+    Rint64 topLine = 0;
+    int topWrap = 0, pixels = 0;
+    v->GetScrollTarget(&topLine, &topWrap, &pixels);
+    const Rint64 caretRow = e->GetAbsoluteRow(1, e->GetCursorWrapRow());
+    const Rint64 top = e->GetAbsoluteRow(topLine, topWrap);
+    EXPECT_GE(caretRow, top);
+    EXPECT_LT(caretRow, top + std::max<Rint64>(v->visibleRows, 1));
+
+    // A caret on the last line, and the column of a hex page's byte.
+    e->SetCursorPosition(text.size() - 2, RNavReason::None);
+    EXPECT_EQ(e->GetCursorLine(), 2);
+    EXPECT_EQ(e->GetCursorColumn(), 2);
+    Page hex(QByteArray(64, '\0'), false);
+    hex.page->SetCursorPosition(0x25, RNavReason::None);
+    EXPECT_EQ(hex.page->GetCursorLine(), 0x25 / hex.page->GetBytesPerRow());
+    EXPECT_EQ(hex.page->GetCursorColumn(), 0x25 % hex.page->GetBytesPerRow());
+}

@@ -219,3 +219,23 @@ TEST(TemplateCommands, TheStandardMenuHoldsTheCommandsInOrder)
 }
 
 } // namespace
+
+// Goto Address from the page's own results grid hands the keys to the
+// editor, not back to the grid it was chosen in.
+TEST(TemplateCommands, GotoAddressFromTheGridFocusesTheEditor)
+{
+    ResultsPage r("uint value;\n", LittleEndian({12}, 64));
+    ASSERT_EQ(r.runResult, 0);
+    TFormEdit *page = r.page();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    r.grid->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.grid->hasFocus(); }));
+    MakeCurrent(r.grid, 0);
+    ASSERT_TRUE(r.grid->UpdateActions());
+    r.grid->ActionGotoAddress->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->CurrentView()->hasFocus(); }, 1000));
+    EXPECT_FALSE(r.grid->hasFocus());
+}
