@@ -523,7 +523,7 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
                            (i + 1 == count || positions[i + 1] - (p + length) >= kRunGap);
         if (!b->memory && length <= kSmallRun && apart && p + length <= bStart + b->size) {
             RDataBlock *mid = RDataBlock::Split(b, p, length, bStart);
-            mid->memory = RDataBlock::AllocMemory(length);
+            RDataBlock::AllocSmallMemory(mid, length);
             std::memcpy(mid->memory, src, size_t(length));
             mid->sourceId = -1;
             mid->sourceOffset = -1;
@@ -607,7 +607,7 @@ void RFile::InsertPieces(RDataBlock *q, bool, const uint8_t *prefix, Rint64 pref
     bool inRing = q->InRing();
     if (inRing)
         RSwapFile::Get()->Forget(q);
-    std::free(q->memory);
+    RDataBlock::FreeBytes(q);
     q->memory = mem;
     RDataBlock::SetSize(q, lastLen);
     RSwapFile::Get()->Touch(q);
@@ -660,7 +660,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
             else
                 std::memset(mem + k, fill, size_t(count));
             std::memcpy(mem + k + count, q->memory + k, size_t(qs - k));
-            std::free(q->memory);
+            RDataBlock::FreeBytes(q);
             q->memory = mem;
             RDataBlock::SetSize(q, qs + count);
             RDataBlock::MakeResident(q);

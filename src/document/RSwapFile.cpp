@@ -226,7 +226,9 @@ void RSwapFile::FlushMessages()
     QStringList errors, warnings, notes;
     {
         std::lock_guard<std::recursive_mutex> g(m_mutex);
-        if (m_depth > 0)
+        // Called for every block made resident: most calls find nothing.
+        if (m_depth > 0 ||
+            (m_pendingErrors.isEmpty() && m_pendingWarnings.isEmpty() && m_pendingNotes.isEmpty()))
             return;
         errors.swap(m_pendingErrors);
         warnings.swap(m_pendingWarnings);
