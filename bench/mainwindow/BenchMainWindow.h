@@ -50,6 +50,18 @@ struct BenchMainWindow
             delete found;
         }
     }
+    // Opens the file into a page and makes it the current one; null when it
+    // did not open.
+    TFormEdit *OpenCurrent(const QString &path)
+    {
+        QString name = path;
+        TFormEdit *page = nullptr;
+        w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
+                    &page);
+        if (page)
+            w->SetCurrentFile(page, false);
+        return page;
+    }
     void CloseAll()
     {
         while (gEditorList && gEditorList->GetCount() > 0)

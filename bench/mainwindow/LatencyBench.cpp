@@ -3,6 +3,7 @@
 // and how long the program stays busy after saving a one-byte change in a
 // 1 GiB file against when the write landed.
 #include "Bench.h"
+#include "BenchFiles.h"
 #include "BenchMainWindow.h"
 
 #include "base/threads/RMessages.h"
@@ -67,13 +68,9 @@ int find_1mib_enter_to_hit_vs_memmem()
         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
             return 1;
     }
-    QString name = path;
-    TFormEdit *page = nullptr;
-    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
-                    &page);
+    TFormEdit *page = win.OpenCurrent(path);
     if (!page)
         return 1;
-    win.w->SetCurrentFile(page, false);
     TFormFindBar *bar = win.w->EnsureFindBar();
     GetGlobalFindSettings()->FindAllOccurrences = 0;
     bar->ShowBar(0);
@@ -177,34 +174,19 @@ int save_1gib_one_byte_busy_vs_write()
     BenchMainWindow win;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.bin"));
+    // Random bytes, as a file on disk holds: every block of it is read from
+    // there. Synced before the rounds: the flush of a file just written is
+    // not the save's.
+    if (!orvobench::WriteRandomFile(path, qint64(1) << 30, 0x9E3779B97F4A7C15ull))
+        return 1;
     {
-        // Random bytes, as a file on disk holds: every block of it is read
-        // from there. Flushed before the rounds: the flush of a file just
-        // written is not the save's.
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::ReadOnly) || fdatasync(f.handle()) != 0)
             return 1;
-        std::vector<uint64_t> block(1 << 17);
-        uint64_t x = 0x9E3779B97F4A7C15ull;
-        for (int mb = 0; mb < 1024; ++mb) {
-            for (uint64_t &v : block) {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                v = x;
-            }
-            f.write(reinterpret_cast<const char *>(block.data()), qint64(block.size() * 8));
-        }
-        f.flush();
-        fdatasync(f.handle());
     }
-    QString name = path;
-    TFormEdit *page = nullptr;
-    win.w->OpenFile(true, name, nullptr, false, 0, false, false, nullptr, -1, -1, -1, -1, true, 0,
-                    &page);
+    TFormEdit *page = win.OpenCurrent(path);
     if (!page)
         return 1;
-    win.w->SetCurrentFile(page, false);
     RFile *doc = page->GetFile();
     QCoreApplication::processEvents();
     WriteWatch watch(path);

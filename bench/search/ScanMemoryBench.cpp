@@ -12,6 +12,7 @@
 #include "search/RFind.h"
 
 #include "Bench.h"
+#include "BenchFiles.h"
 #include "BenchSettings.h"
 #include "SearchBenchSetup.h"
 
@@ -27,25 +28,10 @@ namespace {
 const Rint64 kMiB = Rint64(1) << 20;
 const long kBarKiB = 64 * 1024;
 
-// Random bytes written a MiB at a time, so the writer holds no copy.
 QString WriteRandom(const QString &name, Rint64 size)
 {
     const QString path = orvobench::BenchTempDir() + "/" + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    std::vector<uint64_t> block(size_t(kMiB / 8));
-    uint64_t x = 0x2545F4914F6CDD1Dull;
-    for (Rint64 done = 0; done < size; done += kMiB) {
-        for (uint64_t &v : block) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            v = x;
-        }
-        f.write(reinterpret_cast<const char *>(block.data()), qint64(block.size() * 8));
-    }
-    return path;
+    return orvobench::WriteRandomFile(path, size, 0x2545F4914F6CDD1Dull) ? path : QString();
 }
 
 // The peak resident growth in KiB while `scan` runs over a document opened on
@@ -111,6 +97,11 @@ int ScanMemoryBench()
     swap->SetMemoryLimit(Rint64(16) << 30);
     const QString small = WriteRandom(QStringLiteral("scan1m.bin"), kMiB);
     const QString large = WriteRandom(QStringLiteral("scan1g.bin"), 1024 * kMiB);
+    if (small.isEmpty() || large.isEmpty()) {
+        std::printf("# could not write the scanned files\n");
+        swap->SetMemoryLimit(savedLimit);
+        return 1;
+    }
     int failed = 0;
     const struct
     {
