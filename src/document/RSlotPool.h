@@ -107,13 +107,6 @@ public:
         return m_chunks;
     }
 
-    // Chunks mapped and touched ahead of need, at most kAhead.
-    size_t ReadyCount()
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        return m_readyCount;
-    }
-
     static constexpr size_t kChunk = size_t(2) << 20;
     // Chunks prepared ahead, once the pool holds kAheadFrom: a few records
     // never cost the memory kept ready.

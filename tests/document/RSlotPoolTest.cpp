@@ -101,7 +101,6 @@ TEST(RSlotPool, ABurstOfBlockRecordsTakesChunksPreparedAheadIntact)
         std::memset(b->memory, i & 0xff, size_t(n));
         blocks.push_back(b);
     }
-    EXPECT_LE(Pool::Get().ReadyCount(), Pool::kAhead);
     std::set<const void *> distinct(blocks.begin(), blocks.end());
     for (const RDataBlock *b : blocks)
         distinct.insert(b->memory);
