@@ -11,6 +11,7 @@
 #include "document/RMovingRanges.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -129,6 +130,11 @@ public:
     // document's own and gives it back on Untrack, Clear or destruction;
     // Track uses a set the caller keeps (null: plain starts again).
     void TrackDocument(int side, RFile *document);
+    // From now on the sides tracked with TrackDocument follow each edit of
+    // their documents themselves (OnEdit, then ResolveEqualDifferences
+    // when both sides are tracked), on the editing thread, and tell the
+    // edited hook (SetEditedHook); without it the caller calls OnEdit.
+    void FollowEdits() { m_follow = true; }
     void Track(int side, RMovingRanges *set);
     void Untrack(int side) { Track(side, nullptr); }
 
@@ -161,6 +167,12 @@ public:
     // The theme's pairs for differences and for only-in stretches.
     using ColorPairSource = RColor (*)(int slot); // 44 difference, 46 only in
     static void SetColorPairSource(ColorPairSource source);
+    // Called after a followed edit changed records (see FollowEdits), with
+    // the range to repaint on the other side; installed by what shows
+    // comparisons.
+    using EditedHook = void (*)(RCompare *compare, int side, Rint64 repaintStart,
+                                Rint64 repaintSize);
+    static void SetEditedHook(EditedHook hook);
 
     // ---- difference files and merging
     // 0, or -1 when the file cannot be written or the comparison cannot
@@ -244,6 +256,9 @@ private:
     uint64_t m_changes = 0;
     // Tracked sides: the moving set, the document it came from (null for a
     // caller's set) and, by entry id, the record whose start it holds.
+    void FollowEdit(int side, const RMovingRanges::Feedback &f);
+
+    std::atomic<bool> m_follow{false};
     RMovingRanges *m_set[2] = {nullptr, nullptr};
     RFile *m_document[2] = {nullptr, nullptr};
     std::vector<RCompareRecord *> m_owner[2];

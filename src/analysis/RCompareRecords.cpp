@@ -1,5 +1,7 @@
 // Work on a finished record list: lookup, colours, edit tracking, row order.
 #include "analysis/RCompare.h"
+#include "analysis/RFileByteSource.h"
+#include "document/RFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,13 @@ static std::atomic<RCompare::ColorPairSource> s_compareColorSource{&RCompareDefa
 void RCompare::SetColorPairSource(ColorPairSource source)
 {
     s_compareColorSource.store(source ? source : &RCompareDefaultPair);
+}
+
+static std::atomic<RCompare::EditedHook> s_editedHook{nullptr};
+
+void RCompare::SetEditedHook(EditedHook hook)
+{
+    s_editedHook.store(hook);
 }
 
 bool RCompare::CopyRecord(int index, RCompareRecord *out) const
@@ -38,8 +47,32 @@ void RCompare::TrackDocument(int side, RFile *document)
     Untrack(side);
     if (!document)
         return;
-    Track(side, document->AddMovingRanges());
+    RMovingRanges *set = document->AddMovingRanges();
+    Track(side, set);
     m_document[side] = document;
+    set->Watch([this, side](const RMovingRanges::Feedback &f) { FollowEdit(side, f); });
+}
+
+void RCompare::FollowEdit(int side, const RMovingRanges::Feedback &f)
+{
+    Rint64 start = 0, size = 0;
+    bool changed = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (!m_follow || !m_document[side])
+            return;
+        changed = OnEdit(f.kind, f.position, f.length, side, &start, &size);
+        // An undo or a retyped byte can make a difference equal again.
+        if (m_document[0] && m_document[1]) {
+            RFileByteSource a(m_document[0]), b(m_document[1]);
+            changed |= ResolveEqualDifferences(&a, &b, f.position,
+                                               f.kind == RChangeKind::Delete ? 0 : f.length, side,
+                                               &start, &size);
+        }
+    }
+    const EditedHook hook = s_editedHook.load();
+    if (changed && hook)
+        hook(this, side, start, size);
 }
 
 void RCompare::Track(int side, RMovingRanges *set)

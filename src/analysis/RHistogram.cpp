@@ -2,6 +2,7 @@
 #include "base/RRangeMath.h"
 
 #include "base/text/RFormat.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
@@ -398,7 +399,7 @@ int RHistogram::Calculate(RByteSource *document, Rint64 start, Rint64 size, int 
 QString RHistogram::GetBucketChar(int64_t value) const
 {
     if (asciiLabels) {
-        if (value >= 32 && value <= 127)
+        if (IsPrintableAscii(value))
             return QStringLiteral("'%1'").arg(QChar(char16_t(value)));
         return QString();
     }

@@ -9,6 +9,7 @@
 #include "mainwindow/TFormOrvoEd.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 int StartProgramAgain(const QString &arguments, bool administrator)
@@ -116,12 +117,37 @@ void RMainFrameHost::OnArgumentsReceived(const QStringList &arguments)
 {
     for (const QString &a : arguments)
         DebugLine("-Argument:'%s'\n", a.toUtf8());
-    if (m_processing) {
-        m_deferred << arguments;
+    m_deferred << arguments;
+    // While a run is on these may come in the event loop of a box that the
+    // run waits on (an error question of a nested template): waiting there
+    // for the run would keep the box's answer from ever returning. They are
+    // taken up from the timer once no run is left.
+    if (m_processing || m_frame->MainWindow()->HasPendingRuns()) {
+        ScheduleDeferredArguments();
         return;
     }
+    ProcessDeferredArguments();
+}
+
+void RMainFrameHost::ScheduleDeferredArguments()
+{
+    if (m_deferTimerPending)
+        return;
+    m_deferTimerPending = true;
+    QTimer::singleShot(50, m_frame, [this] {
+        m_deferTimerPending = false;
+        if (m_deferred.isEmpty() || IsQuitRequested())
+            return;
+        if (m_processing || m_frame->MainWindow()->HasPendingRuns())
+            ScheduleDeferredArguments();
+        else
+            ProcessDeferredArguments();
+    });
+}
+
+void RMainFrameHost::ProcessDeferredArguments()
+{
     m_processing = true;
-    ProcessArguments(this, arguments, false);
     while (!m_deferred.isEmpty() && !IsQuitRequested())
         ProcessArguments(this, m_deferred.takeFirst(), false);
     m_deferred.clear();

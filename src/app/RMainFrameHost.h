@@ -33,11 +33,14 @@ public:
 
 private:
     void OnArgumentsReceived(const QStringList &arguments);
+    void ScheduleDeferredArguments();
+    void ProcessDeferredArguments();
 
     TFormOrvoEdWindow *m_frame = nullptr;
-    // Arguments that arrived while earlier ones waited for their runs; they
-    // follow in order once those are done.
+    // Arguments that arrived while earlier ones or a run were not done; they
+    // follow in order once those are.
     bool m_processing = false;
+    bool m_deferTimerPending = false;
     QList<QStringList> m_deferred;
 };
 

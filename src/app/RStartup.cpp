@@ -6,6 +6,7 @@
 #include "app/RMainFrameHost.h"
 #include "app/RThemeServices.h"
 #include "io/RIoServices.h"
+#include "mainwindow/RMessageBoxes.h"
 #include "mainwindow/TFormOrvoEd.h"
 #include "base/RAppServices.h"
 #include "base/files/RFolders.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 // ---- state
 
@@ -121,6 +123,38 @@ bool HasNoUiArgument(const QStringList &arguments)
         if (arguments[i].compare(QLatin1String("-noui"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// Set and not empty.
+static bool HasEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+int ChooseQtPlatform(int argc, char **argv)
+{
+    // A platform the user chose, or a screen to show on: Qt decides.
+    if (HasEnvironment("QT_QPA_PLATFORM") || HasEnvironment("DISPLAY") ||
+        HasEnvironment("WAYLAND_DISPLAY"))
+        return 1;
+    bool noUi = false;
+    for (int i = 1; i < argc; ++i) {
+        // Qt's own "-platform NAME" names it as well.
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return 1;
+        noUi = noUi || strcasecmp(argv[i], "-noui") == 0;
+    }
+    if (noUi) {
+        // A batch run shows nothing: it must also run where no X server is.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return 1;
+    }
+    std::fputs("Orvo Editor cannot start: no display is set (DISPLAY). Start it from a "
+               "desktop session, or give -noui to run scripts and templates without a "
+               "window.\n",
+               stderr);
+    return 0;
 }
 
 QByteArray FormatScaleFactors(const int *percent, int count)
@@ -225,6 +259,12 @@ static int RunFromApplication(RApplication &app)
     // Qt took the user's locale; the C library's byte classes stay plain ASCII.
     std::setlocale(LC_CTYPE, "C");
 
+    // Boxes of the steps before the main window show on their own; a batch
+    // run writes them to the standard streams from the start.
+    if (HasNoUiArgument(QCoreApplication::arguments()))
+        TFormOrvoEd::InstallBatchOutput();
+    InstallStartupMessageBoxes();
+
     DebugLine("-InstallFonts...");
     app.InstallFonts();
     gConfig->SetDefaultFonts();
@@ -306,7 +346,7 @@ static int RunFromApplication(RApplication &app)
         RMainWindowHost *main = GetMainWindowHost();
         return main ? main->Frame() : nullptr;
     });
-    SetHelpTopicHook([](const char *topic) { ShowHelpTopic(topic, nullptr); });
+    SetHelpTopicHook(ShowHelpTopic);
 
     DebugLine("-ReadConfig...");
     QWidget *frame = host->Frame();
@@ -403,6 +443,8 @@ int RunProgram(int argc, char **argv)
     SetQtEnvironment();
 
     DebugLine("-CreateApplication...");
+    if (!ChooseQtPlatform(argc, argv))
+        return 1;
     qInstallMessageHandler(OrvoMessageHandler);
     InstallLazyIcons();
     int exitCode = 0;

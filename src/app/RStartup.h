@@ -34,6 +34,10 @@ void ScanEarlyArguments(int argc, char **argv);
 bool HasResetAllArgument(int argc, char **argv);
 // True when an argument from index 1 equals "-noui" ignoring case.
 bool HasNoUiArgument(const QStringList &arguments);
+// Without a display and a platform named in QT_QPA_PLATFORM: a "-noui" run
+// takes the offscreen platform and returns 1; any other start says that it
+// needs a display and returns 0. With either, it changes nothing and returns 1.
+int ChooseQtPlatform(int argc, char **argv);
 // Sets "QT_D3D_NO_FLIP" and, with custom scaling, "QT_SCREEN_SCALE_FACTORS"
 // from the settings record; returns 1.
 int SetQtEnvironment();

@@ -37,6 +37,7 @@ template<class T> static void FreeConfigRecords(RList &list)
 
 RConfig::RConfig()
 {
+    FileStates = new RFileSettingsList(256);
     SwapDirectory = GetTempDir(true, false);
     TempDirectory = GetTempDir(true, false);
     RecoveryDirectory = GetRecoveryDir(true, false);

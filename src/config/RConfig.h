@@ -411,8 +411,7 @@ public:
 
     // ---- Most-recently-used lists
     RHistoryList RecentFiles{128};
-    // Remembered view settings of recently closed files (maximum 256); made
-    // by the file-interface code, null until then.
+    // Remembered view settings of recently closed files (maximum 256).
     RFileSettingsList *FileStates = nullptr;
     RHistoryList RecentProjects{128};
     RStringList FavoriteFiles;

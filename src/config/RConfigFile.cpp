@@ -290,8 +290,11 @@ static int SerializeConfigBody(RConfig &c, RConfigScratch *x, RStreamIO &io)
         return RConfigFile::R_CFG_READ_OK;
     }
     ApplyConfigFontRules(c, io.Version());
+    // A file cut inside the trailer's number still matches the tag: the
+    // short read shows only as end of file.
     int32_t trailer = 0;
-    if (!io.Ok() || !ReadTag("%CFE", io.Stream(), &trailer) || std::ferror(io.Stream()))
+    if (!io.Ok() || !ReadTag("%CFE", io.Stream(), &trailer) || std::ferror(io.Stream()) ||
+        std::feof(io.Stream()))
         return RConfigFile::R_CFG_READ_CORRUPT;
     return RConfigFile::R_CFG_READ_OK;
 }

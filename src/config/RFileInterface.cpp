@@ -2,6 +2,7 @@
 
 #include "base/containers/RListInt.h"
 #include "base/streams/RStream.h"
+#include "base/streams/RStreamFont.h"
 #include "config/RConfig.h"
 
 #include <QCryptographicHash>
@@ -17,14 +18,11 @@ namespace RFileInterfaceImpl {
 void SerializeFont(RStreamIO &io, QFont &font)
 {
     if (io.IsWriting()) {
-        QString text = font.toString();
-        io.Value(text);
+        WriteFont(font, io.Stream());
         return;
     }
-    QString text;
-    if (ReadString(text, io.Stream()))
-        font.fromString(text);
-    else
+    // Text that names no font keeps ours; only a stream that ends fails.
+    if (ReadFont(font, io.Stream()) != 0 && (std::feof(io.Stream()) || std::ferror(io.Stream())))
         io.Fail();
 }
 

@@ -133,17 +133,20 @@ int RByteOpImpl::Integer(int op, int type, uint8_t *el, const RValue &v, const u
         break;
     }
     case HEXOP_ROTATE_LEFT:
-        if (c < 1 || c > w)
+    case HEXOP_ROTATE_RIGHT: {
+        RValue value;
+        value.InitType(type);
+        std::memcpy(value.Bytes, el, size_t(size));
+        const RValue count = RValue::MakeInt(int(c));
+        const int r = op == HEXOP_ROTATE_LEFT ? value.RotateLeft(count) : value.RotateRight(count);
+        // A count outside 1 to the width leaves the element as it was.
+        if (r == RV_SHIFT_RANGE)
             return 0;
-        if (c != w)
-            x = (x << c) | (x >> (w - c));
-        break;
-    case HEXOP_ROTATE_RIGHT:
-        if (c < 1 || c > w)
-            return 0;
-        if (c != w)
-            x = (x >> c) | (x << (w - c));
-        break;
+        if (r < 0)
+            return R_FAIL;
+        std::memcpy(el, value.Bytes, size_t(size));
+        return 0;
+    }
     default:
         return R_FAIL;
     }
@@ -255,11 +258,14 @@ int ApplyHexOperationToElement(int operation, int type, uint8_t *element, const 
         RValue x;
         x.InitType(type);
         std::memcpy(x.Bytes, element, size_t(size));
-        const int c = x.Compare(v);
-        if (c == RV_NOT_COMPARABLE)
+        // Elements that do not compare are refused rather than replaced.
+        if (x.Compare(v) == RV_NOT_COMPARABLE)
             return R_FAIL;
-        if ((operation == HEXOP_SET_MINIMUM && c < 0) || (operation == HEXOP_SET_MAXIMUM && c > 0))
-            std::memcpy(element, v.Bytes, size_t(size));
+        // The operand is the floor (Set Minimum) or the ceiling (Set Maximum).
+        const int r = operation == HEXOP_SET_MINIMUM ? x.MaxAssign(v) : x.MinAssign(v);
+        if (r < 0)
+            return R_FAIL;
+        std::memcpy(element, x.Bytes, size_t(size));
         return 0;
     }
     default:

@@ -143,7 +143,7 @@ int RCharSet::LoadTable(const QString &path)
     ResetTable();
     int n = 0;
     char line[8097];
-    while (std::fgets(line, sizeof line, f)) {
+    while (ReadTextLine(line, int(sizeof line), f)) {
         char *save = nullptr;
         for (char *tok = strtok_r(line, " \t,\n\r", &save); tok;
              tok = strtok_r(nullptr, " \t,\n\r", &save)) {

@@ -261,9 +261,19 @@ uint8_t *PrepareClipboardBytes(RClipboard *clipboard, int textExportFormat, RFil
     return out;
 }
 
+static thread_local QString tImportWarning;
+
+QString TakeClipboardImportWarning()
+{
+    QString warning;
+    warning.swap(tImportWarning);
+    return warning;
+}
+
 RFile *ImportClipboardText(RFile *sourceDocument, const uint8_t *bytes, Rint64 length,
                            int importFormat)
 {
+    tImportWarning.clear();
     const QString name = gConfig ? gConfig->MakeTempFileName(length) : QString();
     // The name is of a file just created exclusively (mode 0600) in the
     // user's private folder; it must still be that regular file.
@@ -325,18 +335,18 @@ RFile *ImportClipboardText(RFile *sourceDocument, const uint8_t *bytes, Rint64 l
     if (r == 0) {
         const QString word = QStringLiteral("Imported");
         ShowStatusMessage(RFile::FormatSizeText(&word, doc->Size(), 0));
-    } else if (r <= 10000000) {
-        ShowStatusWarning(
-            QStringLiteral("Invalid text bytes detected on line %1 of clipboard data.").arg(r), 0);
-    } else if (r <= 20000000) {
-        ShowStatusWarning(QStringLiteral("Invalid checksum detected on line %1 of clipboard data.")
-                              .arg(r - 10000000),
-                          0);
-    } else {
-        ShowStatusWarning(QStringLiteral("Line length was not divisible for 4 on line %1 of "
-                                         "clipboard data. Data may be imported incorrectly.")
-                              .arg(r - 20000000),
-                          0);
+        return doc;
     }
+    if (r <= 10000000)
+        tImportWarning =
+            QStringLiteral("Invalid text bytes detected on line %1 of clipboard data.").arg(r);
+    else if (r <= 20000000)
+        tImportWarning = QStringLiteral("Invalid checksum detected on line %1 of clipboard data.")
+                             .arg(r - 10000000);
+    else
+        tImportWarning = QStringLiteral("Line length was not divisible for 4 on line %1 of "
+                                        "clipboard data. Data may be imported incorrectly.")
+                             .arg(r - 20000000);
+    ShowStatusWarning(tImportWarning, 0);
     return doc;
 }

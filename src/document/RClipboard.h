@@ -107,3 +107,7 @@ uint8_t *PrepareClipboardBytes(RClipboard *clipboard, int textExportFormat, RFil
 // created exclusively and removed after the import.
 RFile *ImportClipboardText(RFile *sourceDocument, const uint8_t *bytes, Rint64 length,
                            int importFormat);
+// The warning of the last import that decoded with a fault (a bad checksum,
+// invalid text), cleared by the call: a paste shows it again beside its own
+// message, which would otherwise replace it at once.
+QString TakeClipboardImportWarning();

@@ -534,6 +534,10 @@ void RFile::SetKeepFileTime(bool keep)
 
 void RFile::NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length)
 {
+    // The owners of moved positions first: the views then paint them as
+    // their owners left them.
+    if (changeKind != ChangeAll)
+        FeedBackMoving(changeKind, start, length);
     RFileForEachPage(m_pages, [&](RDocumentView *v) {
         v->SetColorsDirty(true);
         const RChangeRepaint repaint = v->OnDocumentChanged(changeKind, start, length);
@@ -950,4 +954,27 @@ void RFile::ShiftMovingForDelete(Rint64 position, Rint64 length)
 {
     for (RMovingRanges *set : m_movingSets)
         set->ShiftForDelete(position, length);
+}
+
+void RFile::FeedBackMoving(RChangeKind changeKind, Rint64 start, Rint64 length)
+{
+    struct Call
+    {
+        std::shared_ptr<const RMovingRanges::Watcher> watcher;
+        RMovingRanges::Feedback feedback;
+    };
+    std::vector<Call> calls;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        for (RMovingRanges *set : m_movingSets) {
+            RMovingRanges::Feedback f;
+            f.kind = changeKind;
+            f.position = start;
+            f.length = length;
+            if (auto watcher = set->TakeFeedback(&f))
+                calls.push_back({std::move(watcher), std::move(f)});
+        }
+    }
+    for (const Call &c : calls)
+        (*c.watcher)(c.feedback);
 }

@@ -408,6 +408,8 @@ protected:
     std::vector<RMovingRanges *> m_movingSets;
     void ShiftMovingForInsert(Rint64 position, Rint64 length);
     void ShiftMovingForDelete(Rint64 position, Rint64 length);
+    // Calls the watchers of the moving-range sets, after the unlock.
+    void FeedBackMoving(RChangeKind changeKind, Rint64 start, Rint64 length);
     RList *m_pages = nullptr;
     std::vector<RDocumentObserver *> m_observers;
     RRecoveryRecord *m_recovery = nullptr;

@@ -219,6 +219,13 @@ void RFile::LogPageCalls()
     NotifyRecoverableEdit();
 }
 
+// A compound edit is marked when its step is committed; without an undo log
+// no step is, and the edit would leave the document looking saved.
+static bool MarksModifiedAtOnce(int undoMode, bool hasUndoLog)
+{
+    return undoMode == RFile::UndoSingle || (undoMode == RFile::UndoCompound && !hasUndoLog);
+}
+
 void RFile::MarkModifiedAfterEdit()
 {
     if (!m_modified)
@@ -329,9 +336,10 @@ Rint64 RFile::OverwriteBytes(Rint64 position, Rint64 count, const void *source, 
     if (undoMode != UndoNone)
         AddChangedRange(position, n);
     NotifyViewsLocked(ChangeOverwrite, position, n);
+    const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
     NotifyViews(ChangeOverwrite, position, n);
-    if (undoMode == UndoSingle)
+    if (markNow)
         MarkModifiedAfterEdit();
     return n;
 }
@@ -548,10 +556,11 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
         m_cached = nullptr;
         NotifyViewsLocked(ChangeOverwrite, p, length);
     }
+    const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
     for (Rint64 p : positions)
         NotifyViews(ChangeOverwrite, p, length);
-    if (undoMode == UndoSingle)
+    if (markNow)
         MarkModifiedAfterEdit();
     return Rint64(count);
 }
@@ -688,9 +697,10 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
     m_size += count;
     ShiftMovingForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
+    const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
-    if (undoMode == UndoSingle)
+    if (markNow)
         MarkModifiedAfterEdit();
     return count;
 }
@@ -774,9 +784,10 @@ Rint64 RFile::DeleteBytes(Rint64 position, Rint64 count, int undoMode, bool skip
         RChangedRanges::ShiftForDelete(m_changed, s, n);
     ShiftMovingForDelete(s, n);
     NotifyViewsLocked(ChangeDelete, s, n);
+    const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
     NotifyViews(ChangeDelete, s, n);
-    if (undoMode == UndoSingle)
+    if (markNow)
         MarkModifiedAfterEdit();
     return n;
 }
@@ -872,9 +883,10 @@ Rint64 RFile::InsertFile(Rint64 position, Rint64 count, RFile *source, int undoM
     m_size += count;
     ShiftMovingForInsert(c, count);
     NotifyViewsLocked(ChangeInsert, c, count);
+    const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
     NotifyViews(ChangeInsert, c, count);
-    if (undoMode == UndoSingle)
+    if (markNow)
         MarkModifiedAfterEdit();
     return count;
 }

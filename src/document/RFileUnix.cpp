@@ -2,6 +2,7 @@
 #include "document/RFileProcess.h"
 
 #include "base/containers/RList.h"
+#include "base/files/RSystemUtils.h"
 #include "base/files/RUnnamedFile.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RUiHooks.h"
@@ -714,7 +715,7 @@ int RFileDrive::ReportOpenError(int code)
                                   "drive. If a disk is in the drive or this is a non-removable "
                                   "drive, make sure you have administrative privileges to edit "
                                   "the drive.");
-    if (geteuid() == 0) {
+    if (IsRoot()) {
         ShowError(text);
         return 0;
     }

@@ -1,4 +1,5 @@
 #include "document/RMovingRanges.h"
+#include "document/RMoveRule.h"
 
 #include <algorithm>
 
@@ -208,12 +209,37 @@ std::vector<RMovingRanges::Id> RMovingRanges::TakeRemoved()
     return out;
 }
 
+void RMovingRanges::Watch(Watcher watcher)
+{
+    Lock guard = Guard();
+    m_watcher = watcher ? std::make_shared<const Watcher>(std::move(watcher)) : nullptr;
+    m_heardVersion = m_version;
+    m_removed.clear();
+}
+
+std::shared_ptr<const RMovingRanges::Watcher> RMovingRanges::TakeFeedback(Feedback *feedback)
+{
+    Lock guard = Guard();
+    if (!m_watcher)
+        return nullptr;
+    feedback->moved = m_version != m_heardVersion;
+    m_heardVersion = m_version;
+    feedback->removed = TakeRemoved();
+    return m_watcher;
+}
+
 // ---- edits
+
+void RMovingRanges::HoldWhile(std::function<bool()> held)
+{
+    Lock guard = Guard();
+    m_held = std::move(held);
+}
 
 void RMovingRanges::ShiftForInsert(Rint64 p, Rint64 n)
 {
     Lock guard = Guard();
-    if (n <= 0)
+    if (n <= 0 || (m_held && m_held()))
         return;
     const size_t k = FirstChunkAfter(p);
     bool changed = k < m_chunks.size();
@@ -238,27 +264,11 @@ bool RMovingRanges::InsertInChunk(size_t ci, Rint64 p, Rint64 n)
     Rint64 maxEnd = m_maxEnd[ci]; // ends only grow on an insert
     for (auto it = from; it != items.end(); ++it) {
         Entry &e = *it;
-        const Rint64 s = e.start + off;
-        const Rint64 en = e.end + off;
-        if (en < p)
-            continue;
-        Rint64 ns = s, ne = en;
-        if (s > p || (s == p && !Stays(e)))
-            ns = s + n;
-        if (en > p) {
-            ne = en + n;
-        } else if (s < p) {
-            if (e.rules & EndGrowsOnInsert)
-                ne = en + n;
-        } else if (!Stays(e)) {
-            ne = ns; // an empty range moves whole
-        } else if ((e.rules & EndGrowsOnInsert) && !(e.rules & EmptyStaysEmpty)) {
-            ne = en + n;
-        }
-        if (ns != s || ne != en) {
-            e.start = ns - off;
-            e.end = ne - off;
-            m_maxLength = std::max(m_maxLength, ne - ns);
+        Range r{e.start + off, e.end + off};
+        if (RMoveRule::AfterInsert(r, e.rules, p, n)) {
+            e.start = r.start - off;
+            e.end = r.end - off;
+            m_maxLength = std::max(m_maxLength, r.end - r.start);
             maxEnd = std::max(maxEnd, e.end);
             changed = true;
         }
@@ -273,7 +283,7 @@ bool RMovingRanges::InsertInChunk(size_t ci, Rint64 p, Rint64 n)
 void RMovingRanges::ShiftForDelete(Rint64 p, Rint64 n)
 {
     Lock guard = Guard();
-    if (n <= 0)
+    if (n <= 0 || (m_held && m_held()))
         return;
     // Entries at the delete's end may be covered by it: they go one by one.
     const size_t k = FirstChunkAfter(p + n);
@@ -296,8 +306,6 @@ void RMovingRanges::ShiftForDelete(Rint64 p, Rint64 n)
 
 bool RMovingRanges::DeleteInChunk(size_t ci, Rint64 p, Rint64 n, bool *removed)
 {
-    const Rint64 q = p + n;
-    auto clamp = [&](Rint64 x) { return x <= p ? x : (x >= q ? x - n : p); };
     const Rint64 off = m_offset[ci];
     std::vector<Entry> &items = m_chunks[ci]->items;
     bool changed = false;
@@ -309,30 +317,18 @@ bool RMovingRanges::DeleteInChunk(size_t ci, Rint64 p, Rint64 n, bool *removed)
     size_t out = from;
     for (size_t i = from; i < items.size(); ++i) {
         Entry e = items[i];
-        const Rint64 s = e.start + off;
-        const Rint64 en = e.end + off;
-        if (en < p) {
-            items[out++] = e;
-            continue;
-        }
-        bool touched;
-        if (s < en)
-            touched = s < q && en > p;
-        else
-            touched = (p < s && s < q) || (s == p && (e.rules & CoverAtStart)) ||
-                      (s == q && (e.rules & CoverAtEnd));
-        const Rint64 ns = clamp(s), ne = clamp(en);
-        if (touched &&
-            ((e.rules & RemoveWhenTouched) || ((e.rules & RemoveWhenEmptied) && ns == ne))) {
-            m_slots[size_t(e.id)].chunk = nullptr;
-            m_removed.push_back(e.id);
-            --m_count;
-            *removed = changed = true;
-            continue;
-        }
-        if (ns != s || ne != en) {
-            e.start = ns - off;
-            e.end = ne - off;
+        Range r{e.start + off, e.end + off};
+        bool gone = false;
+        if (RMoveRule::AfterDelete(r, e.rules, p, n, &gone)) {
+            if (gone) {
+                m_slots[size_t(e.id)].chunk = nullptr;
+                m_removed.push_back(e.id);
+                --m_count;
+                *removed = changed = true;
+                continue;
+            }
+            e.start = r.start - off;
+            e.end = r.end - off;
             changed = true;
         }
         items[out++] = e;

@@ -12,9 +12,11 @@
 // it lands in, and in those before it no further back than the longest
 // entry, so a keystroke costs the number of chunks, not of entries.
 #include "base/Types.h"
+#include "document/RChangeKind.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -101,6 +103,36 @@ public:
     uint64_t Version() const;
     // Removed entries since the last call (ids still registered).
     std::vector<Id> TakeRemoved();
+
+    // What an edit of the document did to the set, for its owner.
+    struct Feedback
+    {
+        RChangeKind kind = RChangeKind::Overwrite;
+        Rint64 position = 0;
+        Rint64 length = 0;
+        // Entries the edit emptied or removed that are still registered
+        // (with those of an edit on another thread that came in between).
+        std::vector<Id> removed;
+        // Some entry moved, was cut or removed since the last call.
+        bool moved = false;
+    };
+    using Watcher = std::function<void(const Feedback &)>;
+    // The owner's call after each insert, delete and overwrite of the
+    // document: on the editing thread, after the shift, once the document's
+    // lock is released (so the owner may take its own locks, then the
+    // document's, as everywhere else). A watched set hands its removals to
+    // the watcher only; TakeRemoved then finds none. An empty watcher stops
+    // the calls; one already under way on another thread still runs, so an
+    // owner stops watching before it goes.
+    void Watch(Watcher watcher);
+    // While held() says so, edits leave every entry where it is (an owner
+    // that takes such edits back, as bookmarks do over an in-place
+    // replace). Asked under the document's lock; empty: never held.
+    void HoldWhile(std::function<bool()> held);
+
+    // ---- called by the document under its lock: the call to make for
+    // this edit (null when the set is not watched).
+    std::shared_ptr<const Watcher> TakeFeedback(Feedback *feedback);
 
     // ---- called by the document under its lock
     void ShiftForInsert(Rint64 position, Rint64 length);
@@ -213,6 +245,9 @@ private:
     // entry can start and still reach it.
     Rint64 m_maxLength = 0;
     uint64_t m_version = 0;
+    std::shared_ptr<const Watcher> m_watcher;
+    std::function<bool()> m_held;
+    uint64_t m_heardVersion = 0;
 };
 
 template <typename F> void RMovingRanges::ForEach(F f) const

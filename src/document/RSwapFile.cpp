@@ -2,14 +2,15 @@
 
 #include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
+#include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
+#include "base/threads/RUiHooks.h"
 #include "config/RConfig.h"
 #include "document/RDataBlock.h"
 #include "document/RDocumentProgress.h"
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "document/RSwapExtents.h"
-#include "platform/Platform.h"
 
 #include <QFile>
 
@@ -44,7 +45,7 @@ void RSwapFile::UpdateMemoryLimit(bool byPercent, int percent, int megabytes)
 {
     Rint64 limit;
     if (byPercent)
-        limit = Rint64(double(percent) / 100.0 * double(RPlatform::PhysicalMemory()));
+        limit = Rint64(double(percent) / 100.0 * double(GetPhysicalMemorySize()));
     else
         limit = Rint64(megabytes) * 1048576;
     SetMemoryLimit(limit);
@@ -234,12 +235,22 @@ void RSwapFile::FlushMessages()
         warnings.swap(m_pendingWarnings);
         notes.swap(m_pendingNotes);
     }
-    for (const QString &e : errors)
-        ShowError(e);
-    for (const QString &n : notes)
-        ShowWarning(n);
-    for (const QString &w : warnings)
-        ShowStatusWarning(w);
+    if (errors.isEmpty() && warnings.isEmpty() && notes.isEmpty())
+        return;
+    const auto show = [errors, warnings, notes] {
+        for (const QString &e : errors)
+            ShowError(e);
+        for (const QString &n : notes)
+            ShowWarning(n);
+        for (const QString &w : warnings)
+            ShowStatusWarning(w);
+    };
+    // A worker usually gets here inside an edit that holds the document's
+    // mutex, which the GUI thread may be waiting for: hand the boxes over
+    // without waiting for them to be answered.
+    if (!IsGuiThread() && RUiHooks::RunOnGuiThread(show, false))
+        return;
+    show();
 }
 
 QString RSwapFile::SwapFolder() const
@@ -269,8 +280,15 @@ int RSwapFile::Open()
     DeleteStaleFiles();
     QString folder = SwapFolder();
     if (!EnsurePrivateFolder(folder)) {
-        m_pendingErrors.append(QStringLiteral("Could not open directory for swap file '") + folder +
-                               QStringLiteral("'."));
+        // Every eviction tries again: one box, then the status bar.
+        const QString text =
+            QStringLiteral("Could not open directory for swap file '") + folder + QStringLiteral("'.");
+        if (m_openErrorBox) {
+            m_openErrorBox = 0;
+            m_pendingErrors.append(text);
+        } else {
+            m_pendingWarnings.append(text);
+        }
         FlushMessages();
         return R_FAIL;
     }

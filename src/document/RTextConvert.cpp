@@ -3,6 +3,7 @@
 #include "base/text/RCharSetIds.h"
 #include "document/RCharSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace RTextConvertImpl {
@@ -74,11 +75,12 @@ int CharsetUnicodeToByte(int setId, uint16_t unit)
     RCharSet *cs = GetCharSet(setId);
     if (!cs)
         return 256;
-    // A character the set cannot hold gives no byte, not the codec's '?'.
+    // A character the set cannot hold gives no byte, not the codec's '?':
+    // the script conversion writes 0 for it. U+0000 itself is byte 0.
     QChar c(unit);
     QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
     QByteArray b = cs->FromUnicode(0, &c, 1, &state);
-    if (b.isEmpty() || state.invalidChars > 0 || b[0] == 0)
+    if (b.isEmpty() || state.invalidChars > 0 || (b[0] == 0 && unit != 0))
         return 256;
     return int(int8_t(b[0]));
 }
@@ -109,6 +111,29 @@ void CharsetBytesToUtf16Bytes(const uint8_t *src, uint8_t *dest, Rint64 length, 
         uint16_t u = table[src[i]];
         dest[2 * i] = uint8_t(bigEndian ? u >> 8 : u);
         dest[2 * i + 1] = uint8_t(bigEndian ? u : u >> 8);
+    }
+}
+
+void Utf16BytesToCharsetBytes(const uint8_t *src, uint8_t *dest, Rint64 count, int bigEndian,
+                              int setId)
+{
+    // Front to back: byte i is written after unit i is read, so the
+    // destination may be the source.
+    for (Rint64 i = 0; i < count; ++i) {
+        const uint16_t u = bigEndian ? uint16_t(src[2 * i] << 8 | src[2 * i + 1])
+                                     : uint16_t(src[2 * i + 1] << 8 | src[2 * i]);
+        const int b = CharsetUnicodeToByte(setId, u);
+        dest[i] = b == 256 ? 0 : uint8_t(b & 0xFF);
+    }
+}
+
+void StringToUtf16Bytes(const QString &text, uint8_t *dest, Rint64 byteLength, int bigEndian)
+{
+    const Rint64 n = std::min<Rint64>(byteLength / 2, text.size());
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    for (Rint64 i = 0; i < n; ++i) {
+        dest[2 * i] = uint8_t(bigEndian ? units[i] >> 8 : units[i]);
+        dest[2 * i + 1] = uint8_t(bigEndian ? units[i] : units[i] >> 8);
     }
 }
 
@@ -176,3 +201,56 @@ QString CharsetBytesToString(const char *bytes, int setId, int length, int slot)
 }
 
 // ---- find strings
+
+uint8_t *ParseFindChar(bool hexMode, const QString &text, int position, int setId, int slot,
+                       int *count, int *consumed)
+{
+    const int n = int(text.size());
+    auto encode = [&](QChar ch, int used) {
+        int length = 0;
+        uint8_t *bytes = StringToCharsetBytes(QString(ch), setId, slot, &length, true);
+        *count = length;
+        *consumed = used;
+        return bytes;
+    };
+    if (position < 0 || position >= n) {
+        *count = 0;
+        *consumed = 0;
+        return new uint8_t[1]();
+    }
+    if (text.at(position) == QLatin1Char('\\') && position + 1 < n) {
+        const QChar e = text.at(position + 1);
+        static const char controls[] = "\\\\a\ab\be\x1b"
+                                       "f\fn\nr\rt\tv\v";
+        for (const char *p = controls; *p; p += 2)
+            if (e == QLatin1Char(p[0]))
+                return encode(QChar(uchar(p[1])), 2);
+        if (e == QLatin1Char('x')) {
+            if (position + 3 >= n)
+                return encode(QChar(0), 2);
+            const int high = RTextConvertImpl::HexDigitValue(text.at(position + 2).unicode());
+            const int low = RTextConvertImpl::HexDigitValue(text.at(position + 3).unicode());
+            if (high >= 0 && low >= 0) {
+                *count = 1;
+                *consumed = 4;
+                return new uint8_t[1]{uint8_t(high * 16 + low)};
+            }
+        }
+    }
+    if (hexMode) {
+        // A pair at the very end of the text is read too; a character beyond
+        // Latin-1 is no digit, whatever its low byte.
+        const int high = RTextConvertImpl::HexDigitValue(text.at(position).unicode());
+        const int low =
+            position + 1 < n ? RTextConvertImpl::HexDigitValue(text.at(position + 1).unicode()) : -1;
+        if (high >= 0 && low >= 0) {
+            *count = 1;
+            *consumed = 2;
+            return new uint8_t[1]{uint8_t(high * 16 + low)};
+        }
+        *count = 0;
+        *consumed = 1;
+        return new uint8_t[1]();
+    }
+    return encode(text.at(position), 1);
+}

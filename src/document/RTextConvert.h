@@ -23,6 +23,11 @@ void EncodeCharUnit(uint8_t ch, uint8_t *out, int *length, int setId, int bigEnd
 // dest holds 2 * length bytes and may be src.
 void CharsetBytesToUtf16Bytes(const uint8_t *src, uint8_t *dest, Rint64 length, int bigEndian,
                               int setId);
+// count units become count bytes (none: 0); dest may be src.
+void Utf16BytesToCharsetBytes(const uint8_t *src, uint8_t *dest, Rint64 count, int bigEndian,
+                              int setId);
+// byteLength / 2 units of the string (at most its length) as bytes.
+void StringToUtf16Bytes(const QString &text, uint8_t *dest, Rint64 byteLength, int bigEndian);
 QString Utf16BytesToString(const uint8_t *bytes, int byteLength, int bigEndian);
 int CopyStringUtf16(const QString &text, char16_t *dest, int count);
 void LatinBytesToEbcdic(const uint8_t *src, uint8_t *dest, int length);
@@ -34,3 +39,11 @@ uint8_t *StringToCharsetBytes(const QString &text, int setId, int slot, int *len
                               bool invalidToNull);
 // length -1 reads up to the first zero byte.
 QString CharsetBytesToString(const char *bytes, int setId, int length, int slot);
+
+// ---- find strings
+// The bytes (new[]) of the character or escape at position: \\ \a \b \e \f
+// \n \r \t \v and \xHH (a \x with fewer than two characters after it is
+// code 0); in hex mode a pair of hex digits, else no byte and one character
+// consumed.
+uint8_t *ParseFindChar(bool hexMode, const QString &text, int position, int setId, int slot,
+                       int *count, int *consumed);

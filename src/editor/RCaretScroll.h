@@ -10,7 +10,7 @@ enum class RCaretScroll {
     JumpCentre = 4,  // as Centre, at once
     Quiet = 5,       // no scroll, and no caret-moved signal
     // Or-ed into a mode: with the option to keep horizontal scrolling to
-    // the least on, scroll sideways only that far.
+    // the least on, scroll sideways as far left as keeps the caret in view.
     LeastSideways = 256,
 };
 

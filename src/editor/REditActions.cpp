@@ -1,7 +1,11 @@
 // The editor actions and their default keys.
 #include "editor/REditActions.h"
 
+#include "editor/REditOrvo.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 
 QAction *ActionEditorMoveToNextChar = nullptr;
@@ -49,7 +53,47 @@ QAction *CreateEditorAction(QObject *parent, const char *name, const char *text,
             keys.append(QKeySequence(key2));
     }
     action->setShortcuts(keys);
+    // The view matches these keys itself. Placed on a menu or tool bar, an
+    // action must not take the arrows and Delete from other widgets, and a
+    // click sends its key to the focused view.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, action, [action] {
+        auto *view = qobject_cast<REditOrvo *>(QApplication::focusWidget());
+        const QList<QKeySequence> shortcuts = action->shortcuts();
+        if (!view || shortcuts.isEmpty() || shortcuts.first().isEmpty())
+            return;
+        const QKeyCombination key = shortcuts.first()[0];
+        const bool newLine = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(),
+                        newLine ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(view, &press);
+    });
     return action;
+}
+
+QAction *FindEditorAction(const QString &name)
+{
+    QAction *const all[] = {
+        ActionEditorMoveToNextChar,       ActionEditorMoveToNextLine,
+        ActionEditorMoveToNextWord,       ActionEditorMoveToNextPage,
+        ActionEditorMoveToPreviousChar,   ActionEditorMoveToPreviousLine,
+        ActionEditorMoveToPreviousWord,   ActionEditorMoveToPreviousPage,
+        ActionEditorMoveToStartOfLine,    ActionEditorMoveToEndOfLine,
+        ActionEditorMoveToStartOfDoc,     ActionEditorMoveToEndOfDoc,
+        ActionEditorSelectToNextChar,     ActionEditorSelectToNextLine,
+        ActionEditorSelectToNextWord,     ActionEditorSelectToNextPage,
+        ActionEditorSelectToPreviousChar, ActionEditorSelectToPreviousLine,
+        ActionEditorSelectToPreviousWord, ActionEditorSelectToPreviousPage,
+        ActionEditorSelectToStartOfLine,  ActionEditorSelectToEndOfLine,
+        ActionEditorSelectToStartOfDoc,   ActionEditorSelectToEndOfDoc,
+        ActionEditorScrollLineUp,         ActionEditorScrollLineDown,
+        ActionEditorDeleteCurrent,        ActionEditorDeletePrevious,
+        ActionEditorNewLine,
+    };
+    for (QAction *action : all)
+        if (action && action->objectName() == name)
+            return action;
+    return nullptr;
 }
 
 void CreateEditorActions(QObject *parent)

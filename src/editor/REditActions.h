@@ -1,10 +1,12 @@
 #pragma once
 // The editor actions: the keys of caret moves, selection, line scrolling,
 // deletion and new line live in the shortcuts of these actions, so users
-// can rebind them. They are children of the main window and are never
-// added to a menu; the view compares key presses with their shortcuts.
+// can rebind them. They are process-wide (children of the application) and
+// the view compares key presses with their shortcuts; a custom menu or tool
+// bar may show them, and a click there sends the key to the focused view.
 class QAction;
 class QObject;
+class QString;
 
 extern QAction *ActionEditorMoveToNextChar;
 extern QAction *ActionEditorMoveToNextLine;
@@ -43,3 +45,6 @@ QAction *CreateEditorAction(QObject *parent, const char *name, const char *text,
 // The 29 actions, once: a second call keeps the existing ones and their
 // shortcuts.
 void CreateEditorActions(QObject *parent);
+// The editor action of that object name, or null: lookups among a main
+// window's children do not see them.
+QAction *FindEditorAction(const QString &name);

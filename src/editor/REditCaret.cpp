@@ -94,6 +94,7 @@ void REditOrvo::SetCursorPosition(Rint64 address, int digit, int affinity, int a
         EnsureCaretVisible(RCaretScroll(scrollMode));
     InvalidateLineRow(oldLine, oldWrap, caretExtraHeight);
     InvalidateCaretRow();
+    m_followUntold &= ~kFollowCaret;
     emit OnLineChanged(oldLine, oldWrap, caretLine, caretWrapRow);
     emit OnCursorMove();
 }
@@ -159,8 +160,9 @@ void REditOrvo::EnsureCaretVisible(RCaretScroll scroll)
     const double rel = x - horizontalOffset;
     const double cw = charWidth;
     if ((int(scroll) & int(RCaretScroll::LeastSideways)) && minimizeHorizontalScrolling) {
-        if (rel < cw || rel >= visible)
-            SetHorizontalOffset(int(std::floor(std::min(x - cw, x - visible))));
+        // Also when the caret is in view: a jump shows as much of the row's
+        // start as keeps it there.
+        SetHorizontalOffset(int(std::floor(std::min(x - cw, x - visible))));
     } else if (rel < cw) {
         SetHorizontalOffset(int(std::floor(x - cw)));
     } else if (rel >= visible) {
@@ -252,6 +254,7 @@ void REditOrvo::SetSelection(Rint64 start, Rint64 length, int showStatusMessage,
     }
     ResetSelectionAnchor();
     StorePositions();
+    m_followUntold &= ~kFollowSelection;
     emit OnSelect(showStatusMessage);
 }
 
@@ -260,10 +263,11 @@ void REditOrvo::SelectCaretByte()
     SetSelection(caretPos, 1, 1, RSelectionShape::Stream);
 }
 
-void REditOrvo::SwitchCaretArea()
+void REditOrvo::SwitchCaretArea(int scrollMode)
 {
     if (rightCellChars > 0)
-        SetCursorPosition(caretPos, caretDigit, caretRowAffinity, caretInTextArea ? 0 : 1, 1, 1);
+        SetCursorPosition(caretPos, caretDigit, caretRowAffinity, caretInTextArea ? 0 : 1,
+                          scrollMode, 1);
 }
 
 void REditOrvo::ReadRowBytes(Rint64 position, int count, uint8_t *to)

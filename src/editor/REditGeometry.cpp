@@ -23,6 +23,10 @@ double REditOrvo::TabWidth(double x) const
     double into = std::fmod(x - textLeftMargin, stop);
     if (into < 0)
         into += stop;
+    // x sums the widths before it: a hair short of a stop is on the stop,
+    // and the tab then reaches the next one.
+    if (stop - into < 1e-6)
+        into = 0;
     return stop - into;
 }
 
@@ -83,7 +87,9 @@ bool REditOrvo::GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, doubl
             end = c.x;
             return false;
         }
-        column += c.tab ? c.width / std::max(charWidth, 1.0) : 1;
+        // Tab stops lie on whole pixels, a little short of whole cells: a
+        // tab counts the cells it covers on screen.
+        column += c.tab ? std::max(1.0, std::round(c.width / std::max(charWidth, 1.0))) : 1;
         return true;
     });
     if (x)
@@ -94,7 +100,7 @@ bool REditOrvo::GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, doubl
 }
 
 bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address, double *cellX,
-                               bool *atRowEnd)
+                               bool *atRowEnd, bool within)
 {
     if (!lineIndex)
         return false;
@@ -129,7 +135,7 @@ bool REditOrvo::TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address,
             foundX = c.x;
             return false;
         }
-        if (!farRight && c.x + c.width / 2 > x) {
+        if (!farRight && c.x + (within ? c.width : c.width / 2) > x) {
             found = start + c.offset;
             foundX = c.x;
             end = false;
@@ -356,24 +362,24 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         left = columnSelectionStart;
         width = columnSelectionWidth;
     }
-    Rint64 firstLine = 0, lastLine = 0;
-    int firstWrap = 0, lastWrap = 0;
     const bool text = textMode && lineIndex;
-    if (!GetColumnSelectionRows(left, width, &firstLine, &firstWrap, &lastLine, &lastWrap))
-        return false;
     Rint64 line = state->line;
     int wrap = state->wrapRow;
-    if (step == 10) {
-        line = firstLine;
-        wrap = firstWrap;
-    } else if (step == 11) {
-        line = lastLine;
-        wrap = lastWrap;
-    } else {
-        if (MoveRows(step == 12 ? 1 : -1, line, wrap, &line, &wrap) != 0)
+    if (step == 10 || step == 11) {
+        if (!GetColumnSelectionRows(left, width, &state->firstLine, &state->firstWrap,
+                                    &state->lastLine, &state->lastWrap)) {
+            state->lastLine = -1;
             return false;
-        const bool beforeFirst = line < firstLine || (line == firstLine && wrap < firstWrap);
-        const bool afterLast = line > lastLine || (line == lastLine && wrap > lastWrap);
+        }
+        line = step == 10 ? state->firstLine : state->lastLine;
+        wrap = step == 10 ? state->firstWrap : state->lastWrap;
+    } else {
+        if (state->lastLine < 0 || MoveRows(step == 12 ? 1 : -1, line, wrap, &line, &wrap) != 0)
+            return false;
+        const bool beforeFirst = line < state->firstLine ||
+                                 (line == state->firstLine && wrap < state->firstWrap);
+        const bool afterLast =
+            line > state->lastLine || (line == state->lastLine && wrap > state->lastWrap);
         if (beforeFirst || afterLast)
             return false;
     }
@@ -384,7 +390,7 @@ bool REditOrvo::NextColumnSelectionRow(int step, REditColumnIterator *state, Rin
         *length = Rint64(width);
         return true;
     }
-    return ColumnRangeOfRow(line, wrap, left, width, position, length, nullptr);
+    return ColumnRangeOfRow(line, wrap, left, width, position, length, &state->tabs);
 }
 
 bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double width,
@@ -392,11 +398,17 @@ bool REditOrvo::ColumnRangeOfRow(Rint64 line, int wrapRow, double left, double w
 {
     if (!lineIndex)
         return false;
-    const Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
+    Rint64 rowStart = lineIndex->GetRowStart(line, wrapRow);
     int lf = 0;
-    const Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
+    Rint64 rowLength = lineIndex->GetRowLength(line, wrapRow, &lf);
     if (rowStart < 0 || rowLength < 0)
         return false;
+    // The byte-order mark before the first row is no column.
+    if (rowStart == 0 && bomLength > 0) {
+        const Rint64 skip = std::min<Rint64>(bomLength, std::max<Rint64>(rowLength - lf, 0));
+        rowStart += skip;
+        rowLength -= skip;
+    }
     const int n = int(std::min<Rint64>(rowLength, INT_MAX / 2));
     EnsureRowBuffers(n);
     std::memset(rowBytes, 0, size_t(n));

@@ -117,10 +117,12 @@ void REditOrvo::GetVisibleSegments(std::vector<std::pair<Rint64, Rint64>> *segme
         return;
     }
     // A row shows at most one character per space width to the right edge,
-    // of up to eight bytes with its combining marks: matches further right
-    // cannot be on screen, however long the line.
+    // of up to eight bytes with its combining marks: matches starting
+    // further right cannot be on screen, however long the line. A match
+    // starting on screen may run past the edge by up to a selection's
+    // length, so that much more of the row is searched.
     const double columns = (double(horizontalOffset) + width()) / std::max(spaceWidth, 1.0) + 2;
-    const Rint64 rowCap = Rint64(columns) * 8 * std::max(bytesPerChar, 1);
+    const Rint64 rowCap = Rint64(columns) * 8 * std::max(bytesPerChar, 1) + kMaxSelectionHighlight;
     if (rowMapDirty)
         BuildRowMap();
     for (Rint64 row = 0; row <= visibleRows + 2; ++row) {

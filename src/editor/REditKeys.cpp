@@ -553,8 +553,8 @@ public:
     void Page(int direction)
     {
         Rint64 topL = 0;
-        int topW = 0, pixels = 0;
-        v.GetScrollTarget(&topL, &topW, &pixels);
+        int topW = 0;
+        v.GetTopRow(&topL, &topW);
         const Rint64 page = std::max<Rint64>(v.visibleRows, 1);
         if (k.text) {
             Rows(direction * page, 1);

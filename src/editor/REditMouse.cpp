@@ -257,9 +257,11 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
     dragScrollTimer.start(kDragTimerMs, this);
 }
 
+// Qt turns the second press of a quick pair into a double-click event; the
+// press handler counts clicks itself, so it takes that press as any other.
 void REditOrvo::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
+    mousePressEvent(event);
 }
 
 void REditOrvo::mouseMoveEvent(QMouseEvent *event)
@@ -399,11 +401,14 @@ void REditOrvo::contextMenuEvent(QContextMenuEvent *event)
 {
     Rint64 address = 0;
     int digit = 0, area = 0, affinity = 0;
-    // Below the data (hex rows past the end position's row) moves nothing.
+    // Below the data (rows past the last line, or past the end position's
+    // hex row) moves nothing: the hit test would clamp to the last line.
     Rint64 line = -1;
     int wrap = 0;
     GetRowLine(YToRow(event->y()), &line, &wrap);
-    const bool belowData = !(textMode && lineIndex) && line > fileSize / std::max(bytesPerLine, 1);
+    const bool belowData = (textMode && lineIndex)
+                               ? lineIndex->GetLineCount() > 0 && line >= lineIndex->GetLineCount()
+                               : line > fileSize / std::max(bytesPerLine, 1);
     if (!belowData && HitTest(event->x(), event->y(), &address, &digit, &area, &affinity)) {
         const bool inside = selectionLength != 0 && selectionStart <= address &&
                             address <= selectionStart + selectionLength;

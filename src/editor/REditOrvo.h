@@ -68,6 +68,11 @@ struct REditColumnIterator
 {
     Rint64 line = 0;
     int wrapRow = 0;
+    // The current text row's cut tabs and padding.
+    REditColumnTabs tabs;
+    // The selection's first and last rows, found by the first step.
+    Rint64 firstLine = 0, lastLine = -1;
+    int firstWrap = 0, lastWrap = 0;
 };
 
 class REditOrvo : public REditBase, public RRowMeasurer, public RHighlightJob
@@ -123,8 +128,10 @@ public:
     double GetCellWidth(bool rightArea) const;
     bool GetTextPositionX(Rint64 address, Rint64 line, int wrapRow, double *x,
                           int *visualColumn = nullptr);
+    // The character nearest to x (a click between two goes to the nearer
+    // side); with within, the character whose cell holds x.
     bool TextXToAddress(int x, Rint64 line, int wrapRow, Rint64 *address, double *cellX = nullptr,
-                        bool *atRowEnd = nullptr);
+                        bool *atRowEnd = nullptr, bool within = false);
     // The address of a line's display column (from 0, tabs and wrap rows
     // counted as the page's column display counts them); past the text, its
     // end.
@@ -142,13 +149,13 @@ public:
     void GetTextColumnRange(const uint8_t *bytes, int length, int lineFeedLength, int *start,
                             double left, double width, int *count,
                             REditColumnTabs *tabs = nullptr);
-    // Rows of a column selection: step 10 the first row, 11 the last, 12 the
-    // next, any other the previous; false past either end. Left and width
-    // -1 take the view's column selection.
     // The first and last rows of the column selection over [left,
     // left + width); false when it covers none.
     bool GetColumnSelectionRows(double left, double width, Rint64 *firstLine, int *firstWrap,
                                 Rint64 *lastLine, int *lastWrap);
+    // Rows of a column selection: step 10 the first row, 11 the last, 12 the
+    // next, any other the previous; false past either end. Left and width
+    // -1 take the view's column selection.
     bool NextColumnSelectionRow(int step, REditColumnIterator *state, Rint64 *position,
                                 Rint64 *length, double left = -1, double width = -1);
     bool HitTestCells(double x, Rint64 *address, int *digit, Rint64 row, double cellWidth,
@@ -404,10 +411,11 @@ public:
                       double right = kNoColumnEdge);
     void EnsureCaretVisible(RCaretScroll scroll);
     void SelectCaretByte();
-    void SwitchCaretArea();
-    // After an insert or delete of the document: a view the edit did not come
-    // from takes its caret and selection from the set the document moved;
-    // the editing view places its own and keeps them in the set.
+    void SwitchCaretArea(int scrollMode = 1);
+    // After an insert or delete of the document: the view takes its caret
+    // and selection from the set the document moved. The editing view (the
+    // current one of the current page) also tells its page of the move,
+    // unless the command that made the edit places them itself.
     void FollowDocumentEdit(bool editing);
     // Keeps the caret and selection in the set, for the next edit to move.
     void StorePositions();
@@ -1046,6 +1054,14 @@ private:
         int bomLength = 0;
     };
     CaretXCache m_caretX;
+    // What an edit moved in the editing view and no caret or selection
+    // signal has told yet (FollowDocumentEdit).
+    static constexpr int kFollowCaret = 1, kFollowSelection = 2;
+    int m_followUntold = 0;
+    bool m_followTellQueued = false;
+    Rint64 m_followOldLine = 0;
+    int m_followOldWrap = 0;
+    void TellFollowedEdit();
     // Bytes of rows read through the page. While a caret move holds a
     // ReadScope, the walks of that move share one block read instead of
     // asking the page again for each piece (nothing edits meanwhile).

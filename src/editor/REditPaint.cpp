@@ -42,12 +42,12 @@ constexpr int kTextPieceBytes = 512;
 // The colour of a value: palette codes stay, flags above the colour go.
 inline int32_t ColorPart(int32_t value)
 {
-    return value < 0 ? value : value & 0xFFFFFF;
+    return value < 0 ? value : SetColorTopByte(value, 0);
 }
 
 inline uint32_t FlagPart(int32_t value)
 {
-    return value < 0 ? 0 : uint32_t(value) & 0xFF000000u;
+    return value < 0 ? 0 : uint32_t(GetColorTopByte(value)) << 24;
 }
 
 inline float Alpha(int alpha)
@@ -697,7 +697,8 @@ void REditOrvo::PaintCharCells(QPainter &p, int count, const double *cellX, cons
         } else if (n == 0) {
             run[used++] = u' ';
         } else if (!IsPrintableCluster(units, n, false)) {
-            run[used++] = u'.';
+            // "." in general, "-" for a soft hyphen.
+            run[used++] = char16_t(GetClusterDisplayText(units, n, false).at(0).unicode());
         } else {
             for (int k = 0; k < n; ++k)
                 run[used++] = units[k];

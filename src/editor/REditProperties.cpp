@@ -141,8 +141,8 @@ void REditOrvo::SetBytesPerLine(int n)
     if (n <= 0 || n > kMaxBytesPerLine || n == bytesPerLine || textMode)
         return;
     Rint64 oldTop = 0;
-    int wrap = 0, pixels = 0;
-    GetScrollTarget(&oldTop, &wrap, &pixels);
+    int wrap = 0;
+    GetTopRow(&oldTop, &wrap);
     const Rint64 shownTop = topLine;
     const int oldBytesPerLine = bytesPerLine;
     GrowForBytesPerLine(n);

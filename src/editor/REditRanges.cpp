@@ -2,7 +2,7 @@
 // selection and the ranges its highlighting found live in a moving-range set
 // of the page's document, which shifts them on every insert and delete
 // under its own lock. The view keeps its fields for drawing and reads them
-// back from the set after an edit it did not make itself.
+// back from the set after every insert and delete.
 #include "editor/REditOrvo.h"
 
 #include "base/containers/RList.h"
@@ -126,13 +126,12 @@ void REditOrvo::StorePositions()
 
 void REditOrvo::FollowDocumentEdit(bool editing)
 {
-    if (editing) {
-        StorePositions();
-        return;
-    }
     RMovingRanges *set = BindMovingRanges();
     if (!set)
         return;
+    const Rint64 oldCaret = caretPos, oldStart = selectionStart, oldLength = selectionLength;
+    const Rint64 oldLine = caretLine;
+    const int oldWrap = caretWrapRow;
     {
         RFileLocker locker(m_rangesDoc);
         // A reload moves nothing: what it left past the end comes back in.
@@ -146,6 +145,39 @@ void REditOrvo::FollowDocumentEdit(bool editing)
     m_caretX.valid = false;
     UpdateCaretX(true);
     ResetSelectionAnchor();
+    if (!editing)
+        return;
+    // The editing view tells its page once the edit's command is over: a
+    // command that places the caret itself has told it by then, and one
+    // that moved nothing (a script's edit) leaves the status to this.
+    const bool caretMoved = caretPos != oldCaret || caretLine != oldLine || caretWrapRow != oldWrap;
+    const bool selectionMoved = selectionStart != oldStart || selectionLength != oldLength;
+    if (!caretMoved && !selectionMoved)
+        return;
+    if (caretMoved && !(m_followUntold & kFollowCaret)) {
+        m_followOldLine = oldLine;
+        m_followOldWrap = oldWrap;
+    }
+    m_followUntold |= (caretMoved ? kFollowCaret : 0) | (selectionMoved ? kFollowSelection : 0);
+    if (m_followTellQueued)
+        return;
+    m_followTellQueued = true;
+    QMetaObject::invokeMethod(this, [this] { TellFollowedEdit(); }, Qt::QueuedConnection);
+}
+
+void REditOrvo::TellFollowedEdit()
+{
+    m_followTellQueued = false;
+    const int untold = m_followUntold;
+    m_followUntold = 0;
+    if (untold & kFollowCaret) {
+        InvalidateLineRow(m_followOldLine, m_followOldWrap, caretExtraHeight);
+        InvalidateCaretRow();
+        emit OnLineChanged(m_followOldLine, m_followOldWrap, caretLine, caretWrapRow);
+        emit OnCursorMove();
+    }
+    if (untold & kFollowSelection)
+        emit OnSelect(0);
 }
 
 void REditOrvo::RebuildHighlightLists()

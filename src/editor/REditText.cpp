@@ -371,8 +371,10 @@ bool REditOrvo::FindWrapBreak(int maxWidth, const uint8_t *bytes, int length, bo
         first = false;
         previousWord = word;
         // Tab stops lie at whole multiples from the row's start, as painted.
-        if (code == u'\t')
-            x += stop - std::fmod(x, stop);
+        if (code == u'\t') {
+            const double into = std::fmod(x, stop);
+            x += stop - (stop - into < 1e-6 ? 0 : into);
+        }
         else
             x += m_measure->Advance(c.units, c.count) - glyphOffset;
         return x <= maxWidth;

@@ -78,10 +78,7 @@ void RScrollBarEdit::UpdateRange()
             SetRange(0, rows - 1, e->visibleRows, index->GetAbsoluteRow(e->topLine, e->topWrapRow),
                      1);
         } else if (index->GetWordWrap()) {
-            const Rint64 perRow =
-                e->charWidth > 0
-                    ? Rint64(e->bytesPerChar * (index->GetWrapWidth() / e->charWidth))
-                    : 80;
+            const Rint64 perRow = e->GetWrapWidthBytes();
             SetRange(0, e->fileSize, e->visibleRows * perRow,
                      index->GetRowStart(e->topLine, e->topWrapRow), 1);
         } else {

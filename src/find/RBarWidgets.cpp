@@ -4,6 +4,7 @@
 #include "config/RConfig.h"
 #include "find/TFormFindBar.h"
 #include "page/RPageHost.h"
+#include "page/TFormEdit.h"
 #include "widgets/RSmallWidgets.h"
 #include "widgets/RToolButton.h"
 #include "widgets/RWidgetResources.h"
@@ -69,8 +70,14 @@ void ShowBarList(QWidget *anchor, RToolButton *owner, bool barsBelow, const QStr
     // Showing drops the previous caller's connection; an empty list shows
     // nothing and keeps it.
     list->ShowList(r, barsBelow ? 0 : 2, owner, current, entries);
-    if (!entries.isEmpty())
-        QObject::connect(list, &TFormFloatingList::selected, receiver, chosen);
+    if (entries.isEmpty())
+        return;
+    QObject::connect(list, &TFormFloatingList::selected, receiver, chosen);
+    // The list opens over the editor: a match under it would be out of sight.
+    if (TFormEdit *page = BarCurrentPage(); page && list->isVisible()) {
+        const QRect shown = list->geometry();
+        page->KeepCaretVisibleOutside(shown.x(), shown.y(), shown.width(), shown.height());
+    }
 }
 
 bool IsBarListVisible()

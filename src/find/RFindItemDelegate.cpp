@@ -3,6 +3,7 @@
 #include "ui/RPaintHelpers.h"
 #include "ui/RWidgetText.h"
 #include "find/RFindTableModel.h"
+#include "base/text/RTextUtils.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
 #include "search/RFindRanges.h"
@@ -139,12 +140,8 @@ void RFindItemDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewIte
 {
     const Qt::TextElideMode mode = option.textElideMode;
     if (mode != kFindPathMode && mode != kFindMarkupMode) {
-        QString plain = text;
-        for (QChar &c : plain)
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x2028))
-                c = QLatin1Char(' ');
         QItemDelegate::drawDisplay(painter, option, rect,
-                                   ElideText(plain, option.font, rect.width()));
+                                   ElideText(LineBreaksToSpaces(text), option.font, rect.width()));
         return;
     }
     if (text.isEmpty())

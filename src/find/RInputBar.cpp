@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -96,8 +97,13 @@ void RInputBar::FinishShow(RLineEditPopup *focus)
 
 void RInputBar::HideBar()
 {
+    // Hiding the focused bar hands the keys on along the focus chain, which
+    // can lead into another group's page and make that page current: the
+    // page current before takes them back.
+    QPointer<TFormEdit> page = BarCurrentPage();
     hide();
-    FocusPage();
+    if (page)
+        page->FocusEditor();
 }
 
 void RInputBar::FocusPage()

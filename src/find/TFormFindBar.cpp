@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <functional>
@@ -614,8 +615,10 @@ void TFormFindBar::SetAnchorAtCaret(TFormEdit *page)
 
 void TFormFindBar::HideBar()
 {
+    // As an input bar's: the page current before hiding gets the keys back.
+    QPointer<TFormEdit> page = CurrentPage();
     hide();
-    if (TFormEdit *page = CurrentPage())
+    if (page)
         page->FocusEditor();
     Host()->RepaintWindow();
 }

@@ -5,6 +5,7 @@
 
 #include "base/RResult.h"
 #include "base/files/RFileUtils.h"
+#include "base/text/RTextUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "base/threads/RThread.h"
@@ -24,15 +25,6 @@
 #include <QLineEdit>
 
 namespace {
-// Every CR, LF and U+2028 as a blank.
-QString FindBarBlankLineBreaks(QString text)
-{
-    for (QChar &c : text)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x2028))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 RFindSetup FindBarSetup(TFormEdit *page, const RFindSettings *settings, const QString &value,
                         int type, int endian, int charSet, Rint64 lockStart, Rint64 lockLength)
 {
@@ -258,7 +250,7 @@ void TFormFindBar::Find(int findAll, int forward, int incremental, int count)
         m_historyPos[0] = -1;
     }
     if (effective == FIND_HEX)
-        value = FindBarBlankLineBreaks(value);
+        value = LineBreaksToSpaces(value);
     RememberFocus();
     Rint64 lockStart = 0, lockLength = 0;
     GetLockedRange(page, &lockStart, &lockLength);
@@ -333,7 +325,7 @@ void TFormFindBar::Replace(int all, int forward)
     AddToHistory(1, replaceValue, replaceType);
     RememberFocus();
     if (effective == FIND_HEX)
-        value = FindBarBlankLineBreaks(value);
+        value = LineBreaksToSpaces(value);
     Rint64 lockStart = 0, lockLength = 0;
     GetLockedRange(page, &lockStart, &lockLength);
     RFindRanges *hits = page->GetFindRanges();
@@ -392,7 +384,7 @@ void TFormFindBar::FindInFiles(int replace, int count)
     RThreadFind *thread = GetFilesThread();
     RememberFocus();
     if (effective == FIND_HEX)
-        value = FindBarBlankLineBreaks(value);
+        value = LineBreaksToSpaces(value);
     Host()->ClearFindInFilesResults(count != 0);
     Host()->RefreshPanel(2);
     RFindRanges *set = Host()->FindInFilesResults(count != 0);
@@ -621,7 +613,7 @@ QString TFormFindBar::ShortenForMessage(const QString &value)
 {
     QString out = value.size() >= 128 ? value.left(128) + QStringLiteral("...") : value;
     if (value.contains(QLatin1Char('\n')))
-        out = FindBarBlankLineBreaks(out);
+        out = LineBreaksToSpaces(out);
     return out;
 }
 

@@ -269,7 +269,8 @@ Rint64 TFormOutputFind::DeleteLines(bool with)
     std::sort(hits.begin(), hits.end());
 
     set->FileRowsOnly = 1;
-    page->SuspendInvalidation(true);
+    // Every page of the document, a duplicate too, repaints once at the end.
+    doc->SuspendViewInvalidation(true);
     RProgress *progress = RProgress::Begin(Rint64(hits.size()));
     const Rint64 docSize = doc->Size();
     Rint64 lineCount = lines->GetLineCount();
@@ -335,7 +336,7 @@ Rint64 TFormOutputFind::DeleteLines(bool with)
     progress->End();
     if (deleted > 0)
         doc->CommitEdit(59);
-    page->SuspendInvalidation(false);
+    doc->SuspendViewInvalidation(false);
     set->FileRowsOnly = 0;
     set->UpdateIndex();
     Refresh();

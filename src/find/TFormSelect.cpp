@@ -3,6 +3,7 @@
 #include "find/TFormSelect.h"
 
 #include "base/containers/RStringList.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "ui/RWidgetHelpers.h"
 #include "ui/RWidgetText.h"
@@ -59,7 +60,7 @@ bool SelectRead(const QString &text, int format, Rint64 *value)
 
 QString SelectCharText(int value)
 {
-    return value >= 32 && value <= 127 ? QString(QChar(value)) : QString();
+    return IsPrintableAscii(value) ? QString(QChar(value)) : QString();
 }
 
 void FillSelectCombo(QComboBox *combo, const RHistoryList *history)

@@ -1,4 +1,7 @@
 #include "mainwindow/RMainWindowServices.h"
+#include "mainwindow/RMessageBoxes.h"
+#include "mainwindow/RRunErrorExit.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include "base/files/RFileFilters.h"
 
@@ -45,12 +48,14 @@
 #include "widgets/RTabWidgetStack.h"
 #include "workspace/RProject.h"
 #include "workspace/RRecoveryManager.h"
+#include "workspace/RTreeWorkspace.h"
 #include "workspace/TFormWorkspace.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -89,6 +94,72 @@ QWidget *DialogParent()
 
 // ---- Boxes, status texts and the progress UI
 
+} // namespace rmainservices
+
+int ShowWidgetMessageBox(QWidget *parent, int icon, const QString &text,
+                         const RMessageButton *buttons, const QString &title)
+{
+    QMessageBox box(parent);
+    // Before the main window exists the box stands alone in the task bar.
+    if (!parent)
+        box.setWindowIcon(QIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png")));
+    box.setIcon(QMessageBox::Icon(icon));
+    // File names and template texts may hold "<": shown as written, and
+    // copyable.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
+    box.setText(text);
+    // Floating tab groups are windows of their own; the box must not
+    // open behind one of them.
+    if (gConfig && gConfig->TabGroupStyle != 0)
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
+    const int escape = GetEscapeButtonValue(buttons);
+    QList<QPair<QAbstractButton *, int>> made;
+    QAbstractButton *escapeButton = nullptr;
+    // One role for all: a role of its own would let the platform's layout
+    // move a button (Cancel between two answers) out of the order asked for.
+    for (int i = 0; i < 4; ++i) {
+        if (buttons[i].Value == -1)
+            continue;
+        QPushButton *b = box.addButton(buttons[i].Caption, QMessageBox::ActionRole);
+        if (made.isEmpty())
+            box.setDefaultButton(b);
+        made.append({b, buttons[i].Value});
+        if (!escapeButton && buttons[i].Value == escape)
+            escapeButton = b;
+    }
+    // Escape and the window's close button both answer with it.
+    box.setEscapeButton(escapeButton);
+    box.exec();
+    for (const auto &m : made)
+        if (box.clickedButton() == m.first)
+            return m.second;
+    return -1;
+}
+
+namespace {
+// Start-up's boxes, before the main window exists; status texts have
+// nowhere to go yet.
+class RStartupSink : public RHeadlessUi
+{
+public:
+    int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                       const QString &title) override
+    {
+        return ShowWidgetMessageBox(nullptr, icon, text, buttons, title);
+    }
+};
+} // namespace
+
+void InstallStartupMessageBoxes()
+{
+    static RStartupSink sink;
+    SetEarlyMessageSink(&sink);
+}
+
+namespace rmainservices {
+
 class RMainSink : public RMessageSink, public RProgressUi
 {
 public:
@@ -99,40 +170,7 @@ public:
     int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
                        const QString &title) override
     {
-        QMessageBox box(DialogParent());
-        box.setIcon(QMessageBox::Icon(icon));
-        // File names and template texts may hold "<": shown as written, and
-        // copyable.
-        box.setTextFormat(Qt::PlainText);
-        box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
-        box.setText(text);
-        // Floating tab groups are windows of their own; the box must not
-        // open behind one of them.
-        if (gConfig && gConfig->TabGroupStyle != 0)
-            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-        box.setWindowTitle(title.isEmpty() ? QStringLiteral("Orvo Editor") : title);
-        const int escape = GetEscapeButtonValue(buttons);
-        QList<QPair<QAbstractButton *, int>> made;
-        QAbstractButton *escapeButton = nullptr;
-        for (int i = 0; i < 4; ++i) {
-            if (buttons[i].Value == -1)
-                continue;
-            // One role for all: the button box keeps the order they were
-            // added in, where roles would let the platform reorder them.
-            QPushButton *b = box.addButton(buttons[i].Caption, QMessageBox::ActionRole);
-            if (made.isEmpty())
-                box.setDefaultButton(b);
-            made.append({b, buttons[i].Value});
-            if (!escapeButton && buttons[i].Value == escape)
-                escapeButton = b;
-        }
-        // Escape and the window's close button both answer with it.
-        box.setEscapeButton(escapeButton);
-        box.exec();
-        for (const auto &m : made)
-            if (box.clickedButton() == m.first)
-                return m.second;
-        return -1;
+        return ShowWidgetMessageBox(DialogParent(), icon, text, buttons, title);
     }
     // The sink is installed before the window's status bar is made: texts
     // sent meanwhile go where they would without a window.
@@ -672,6 +710,41 @@ public:
             page->SetScriptPos(position);
     }
     bool IsNoUIMode() override { return IsNoUserInterface(); }
+    void SetRunErrorFlag(RCompile *run, bool on) override
+    {
+        // Set before the run finishes: "-exitnoerrors" and the status read it.
+        RunOnGuiThread([run, on] {
+            if (!gMainWindow)
+                return;
+            if (on)
+                NoteRunErrorExit(run);
+            else
+                gMainWindow->SetRunError(false);
+        });
+    }
+    void ExpandAll(TFormEdit *page) override
+    {
+        if (!page || !RPageHost::Get()->OpenPages().contains(page))
+            return;
+        if (auto *view = qobject_cast<RTemplateView *>(page->GridAuto))
+            view->ExpandAllNodes();
+    }
+    // The page's own setting (-1 while it follows its view), not the width
+    // the view shows: a script can then go back to any width it left.
+    int BytesPerLine(TFormEdit *page) override { return page ? page->bytesPerRowOverride : -1; }
+    bool IsReadOnly(RFile *document) override { return document && document->IsReadOnly(); }
+    // The same test as Edit > Read Only, on the GUI thread that owns the
+    // document's handle.
+    bool CanWrite(RFile *document) override
+    {
+        bool writable = false;
+        RunOnGuiThread([&] {
+            for (RFile *live : RFile::LiveFiles())
+                if (live == document)
+                    writable = document->TestWriteMode(true);
+        });
+        return writable;
+    }
     // The script dialogs share the settings' last folder with the window's
     // own file dialogs (written while the GUI thread waits on the request).
     QString LastFolder() override { return gConfig ? gConfig->LastDirectory : QString(); }
@@ -683,6 +756,10 @@ public:
     RCompile *PageTemplate(TFormEdit *page) override
     {
         return page ? page->templateResults : nullptr;
+    }
+    RCompile *PageScript(TFormEdit *page) override
+    {
+        return page ? page->ScriptResults() : nullptr;
     }
     QString AssociatedTemplate(TFormEdit *page) override
     {
@@ -877,6 +954,16 @@ public:
     }
     static bool Refused() { return sStoppingRun || !gMainWindow; }
 
+    // "More Information..." of a run's question: the topic opens as every
+    // other help topic of the window does, at the place the run named.
+    void On_HelpTopic(QString topic, QString tag) override
+    {
+        RDialogConnect::On_HelpTopic(topic, tag);
+        const QByteArray anchor = tag.toUtf8();
+        ShowWidgetHelpTopic(topic.toUtf8().constData(),
+                            anchor.isEmpty() ? nullptr : anchor.constData());
+    }
+
     void On_OpenFile(bool selectFile, QString filename, TFormEdit **resultEdit, int *result,
                      bool readonly, int filetype, bool runTemplate, bool runScript,
                      RProcess *process, int tabGroup, int openDuplicate, int revertFile,
@@ -1020,6 +1107,10 @@ public:
     void On_SetReadOnly(RFile *file, int readonly) override
     {
         if (RFile *live = Refused() ? nullptr : LiveFile(file)) {
+            // Write mode is tested again as Edit > Read Only does: the disk
+            // may have changed since the document was opened.
+            if (readonly == 0 && live->IsReadOnly())
+                live->TestWriteMode(true);
             live->SetReadOnly(readonly != 0);
             gMainWindow->UpdateFileActions();
         }
@@ -1137,6 +1228,15 @@ void FileBarSelect(TFormEdit *page, int kind, const QString &value)
     TFormEdit::SelectFileBarItem(page, kind, value);
 }
 
+// File bar rows without an icon of their kind (the files to run on) show
+// the workspace's icon for the file's type.
+QIcon FileBarIcon(const QString &iconFile, const QString &entry)
+{
+    if (iconFile.isEmpty())
+        return RTreeWorkspace::GetFileIcon(entry, WORKSPACE_ITEM_OPEN_FILE);
+    return QIcon(QStringLiteral(":/Icons/resources/") + iconFile);
+}
+
 // An include file that a page shows with unsaved changes is read from a
 // copy of what the page holds; the page's undo position is marked.
 QString WriteEditedPageCopy(RCompile *, const QString &path)
@@ -1239,6 +1339,7 @@ void RMainWindowServices::Install()
     hooks.ensureMiniMapOptions = [](TFormEdit *page) { return page->CreateMiniMapOptions(); };
     TFormVisualize::SetPageHooks(hooks);
     TFormFileBarList::SetSelectHook(&FileBarSelect);
+    TFormFileBarList::SetIconHook(&FileBarIcon);
     TFormOrvoEd::InstallFindInResults(d->window);
     TFormOrvoEd::InstallFindBar(d->window);
     TFormOrvoEd::InstallSyntaxEngine(d->window);
@@ -1261,6 +1362,7 @@ void RMainWindowServices::Uninstall()
         SetTabGroupHost(nullptr);
     SetTabTearOffReceiver(nullptr);
     TFormFileBarList::SetSelectHook(nullptr);
+    TFormFileBarList::SetIconHook(nullptr);
     RDialogConnect::DeclineHook = nullptr;
     TFormVisualize::SetPageHooks(RVisualizePageHooks());
     SetEditorMainWindow(nullptr);

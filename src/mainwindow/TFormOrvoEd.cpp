@@ -2,6 +2,7 @@
 // threads use to reach the window, and the process-wide shutdown state.
 #include "mainwindow/TFormOrvoEd.h"
 
+#include "base/files/RSystemUtils.h"
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RFileInterface.h"
@@ -314,7 +315,7 @@ TFormOrvoEd::TFormOrvoEd(QWidget *parent) : QMainWindow(parent)
         gToolBars[i] = bars[i];
 
     // Already running as root: no restart as administrator.
-    if (AdministratorCheck ? AdministratorCheck() : geteuid() == 0) {
+    if (AdministratorCheck ? AdministratorCheck() : IsRoot()) {
         gIsAdministrator = true;
         ActionFileRestartAsAdmin->setEnabled(false);
         ActionFileRestartAsAdmin->setText(

@@ -159,6 +159,8 @@ public:
     RTabWidget *MainFirstTabGroup() const;
     void UpdateAllSplitTargets();
     bool IsFloatingGroup(RTabWidget *group) const;
+    // Whether a document page other than `except` sits in the main window.
+    bool MainWindowHoldsDocument(const TFormEdit *except) const;
     void ShowTabGroupToolbar(QWidget *tool);
     void HideTabGroupToolbar();
     void ApplyToolbarPalette(QWidget *tool);

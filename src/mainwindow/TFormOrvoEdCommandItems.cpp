@@ -240,7 +240,11 @@ void TFormOrvoEd::NewFileOfType(const QString &typeName)
         UpdateSyntaxMenu(false);
         UpdateStatusSyntax();
     } else if (!type->templateName.isEmpty()) {
-        RTemplateEntry *entry = gConfig->FindTemplate(type->templateName, true, false);
+        // The types dialog stores the template's menu name; a file name
+        // stored by hand still finds its template.
+        RTemplateEntry *entry = gConfig->FindTemplateByName(type->templateName);
+        if (!entry)
+            entry = gConfig->FindTemplate(type->templateName, true, false);
         if (!entry)
             entry = gConfig->FindTemplate(type->templateName, false, false);
         if (entry)

@@ -95,11 +95,6 @@ bool CmdIsEntryOption(const QString &a)
     return a.compare(QLatin1String("-noui"), Qt::CaseInsensitive) == 0;
 }
 
-bool CmdHasWildcards(const QString &name)
-{
-    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
-
 // A relative name starts from the folder "-cwd:" set (the process's own
 // folder until then). Drive and process names are no paths.
 QString CmdAbsolute(const QString &name)
@@ -267,7 +262,7 @@ QStringList TFormOrvoEd::ExpandFileWildcards(const QString &pattern)
     const QFileInfo info(pattern);
     const QString name = info.fileName();
     // Only the name part: a wildcard in a folder name stays as written.
-    if (!CmdHasWildcards(name))
+    if (!HasWildcards(name))
         return {pattern};
     QDir dir = info.dir();
     QStringList matches;

@@ -12,6 +12,7 @@
 #include "document/RClipboard.h"
 #include "document/RFile.h"
 #include "lang/interp/RCompile.h"
+#include "lang/interp/RDebugState.h"
 #include "mainwindow/TFormStartup.h"
 #include "page/TFormEdit.h"
 #include "widgets/RFloatingDockWindow.h"
@@ -229,6 +230,26 @@ bool TFormOrvoEd::FilterLongOperationInput(QObject *watched, QEvent *event)
         // No Escape shortcut fires while a search runs: the key press follows.
         if (bar && type == QEvent::ShortcutOverride && bar->IsSearchRunning(false)) {
             event->accept();
+            return true;
+        }
+    }
+    // A template or script runs on its own thread and leaves the window
+    // usable: Escape there stops it at its next statement. Not while the
+    // debugger holds it, nor in a dialog, whose Escape answers the dialog.
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && !(gui && gui->IsRunning()) &&
+        IsRunThreadRunning() && !(m_debugState && m_debugState->IsPaused()) &&
+        !QApplication::activeModalWidget()) {
+        RProgress *compile = RProgress::GetCompile();
+        if (compile && compile->IsRunning() && compile->CancelAllowed.load() &&
+            !compile->IsCancelled()) {
+            // No Escape shortcut fires first: the key press follows.
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            compile->Cancel();
             return true;
         }
     }

@@ -96,12 +96,13 @@ void TFormOrvoEd::on_ActionSelectLine_triggered(bool)
     if (page->IsTextMode() && page->GetLineIndex()) {
         page->SelectLine();
     } else {
-        // A hex row is the line of a hex page.
+        // A hex row is the line of a hex page. A selection ending at a row
+        // start takes that row too, so a second press adds the next row.
         const Rint64 row = std::max(page->GetBytesPerRow(), 1);
         const Rint64 from = page->GetSelectionSize() > 0 ? page->GetSelectionStart()
                                                          : page->GetCursorPosition();
         const Rint64 to = page->GetSelectionSize() > 0
-                              ? page->GetSelectionStart() + page->GetSelectionSize() - 1
+                              ? page->GetSelectionStart() + page->GetSelectionSize()
                               : from;
         const Rint64 start = from / row * row;
         const Rint64 end = std::min(page->GetFileSize(), (to / row + 1) * row);

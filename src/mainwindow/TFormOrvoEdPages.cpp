@@ -5,6 +5,7 @@
 
 #include "base/containers/RListUInt64.h"
 #include "base/files/RPathUtils.h"
+#include "base/text/RCharSetIds.h"
 #include "base/text/RFormat.h"
 #include "base/text/RTextUtils.h"
 #include "config/RConfig.h"
@@ -291,7 +292,11 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
                 fi = GetDefaultInterface(0, -1);
             } else {
                 int detectedCharSet = -1;
-                const int found = DetectFileKind(document, nullptr, &detectedCharSet);
+                int detectedEndian = -1;
+                const int found = DetectFileKind(document, &detectedEndian, &detectedCharSet);
+                // UTF-16 text is read in the byte order it was found in.
+                if (detectedCharSet == CHARSET_UNICODE)
+                    endian = detectedEndian;
                 const int mode = found == R_KIND_BINARY ? 1 : found == R_KIND_TAGGED ? 2 : 0;
                 fi = GetDefaultInterface(mode, detectedCharSet);
                 if (!fi && mode == 2)
@@ -350,6 +355,12 @@ TFormEdit *TFormOrvoEd::CreateFileEditor(RFile *document, bool activate, int kin
                       : (pageClass == 1 || pageClass == 2) ? gConfig->TabGroupScriptTemplate
                                                            : gConfig->TabGroupMain;
         RTabWidget *current = gCurrentTabWidget;
+        // Scripts, templates and syntax files float beside the documents
+        // they work on; with no document in the main window there is
+        // nothing to float beside, and the page would leave the main
+        // window empty behind a window of its own.
+        if (kind != 3 && setting == 1 && pageClass != 0 && !MainWindowHoldsDocument(page))
+            setting = 0;
         if (kind == 3 || setting == 1) {
             if (current && IsFloatingGroup(current))
                 group = current;

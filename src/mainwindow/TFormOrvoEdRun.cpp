@@ -3,6 +3,7 @@
 // running program, what happens when a run ends, and the partial results
 // shown while a long template runs.
 #include "mainwindow/TFormOrvoEd.h"
+#include "mainwindow/RRunErrorExit.h"
 
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
@@ -52,6 +53,16 @@ namespace {
 QString RunKindWord(int kind)
 {
     return kind == 2 ? QStringLiteral("template") : QStringLiteral("script");
+}
+
+// The heading a compile did not write yet; it may show the panel as any
+// first output of a run does.
+void WritePendingHeading(RCompile *program, TFormOutput *output, bool script)
+{
+    if (program->PendingOutput.isEmpty())
+        return;
+    output->On_LogOutput(program->PendingOutput, 0, 1, script ? 1 : 0, 0);
+    program->PendingOutput.clear();
 }
 
 bool HasErrorReports(const RCompile *program)
@@ -205,6 +216,23 @@ TFormOrvoEd::RunEntry *TFormOrvoEd::NoteRunEntry(RCompile *program)
     return e;
 }
 
+namespace {
+QList<const RCompile *> gRunErrorExits;
+} // namespace
+
+void NoteRunErrorExit(const RCompile *program)
+{
+    if (gMainWindow)
+        gMainWindow->SetRunError(true);
+    if (program && !gRunErrorExits.contains(program))
+        gRunErrorExits.append(program);
+}
+
+bool TakeRunErrorExit(const RCompile *program)
+{
+    return gRunErrorExits.removeAll(program) > 0;
+}
+
 void TFormOrvoEd::RefreshRunActions()
 {
     UpdateDebugActions();
@@ -316,6 +344,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     // The run is noted with its header line for the output panel.
     RunEntry *entry = NoteRunEntry(program);
     entry->kind = kind;
+    TakeRunErrorExit(program);
     entry->page = page;
     entry->sourcePage = sourcePage;
     entry->source = fileName;
@@ -348,6 +377,9 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
         RVariableRows::ClearRows(program->AuxList);
     m_compiling = 1;
     program->Connect = thread->connect;
+    // The heading goes out before a parse error of the compile, else when
+    // the run starts.
+    program->PendingOutput = entry->header + QLatin1Char('\n');
     int wake = 1;
     if (!threaded)
         wake = thread->connect->repliesEnabled.exchange(0);
@@ -394,6 +426,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     m_runKind = -1;
     entry->restoringLayout = false;
     if (result < 0) {
+        program->PendingOutput.clear();
         ShowRunFailed(kind);
         return result;
     }
@@ -407,7 +440,7 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     program->Connect = thread->connect;
     program->Debugger = nullptr;
     if (TFormOutput *output = OutputPanel()) {
-        output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, script ? 1 : 0, 0);
+        WritePendingHeading(program, output, script);
         entry->outputMark = output->LoggedCount();
     }
     SetRunningProgram(script ? 1 : 2);
@@ -419,6 +452,10 @@ int TFormOrvoEd::RunScriptOrTemplate(int kind, TFormEdit *page, const QString &f
     thread->connect->repliesEnabled.store(wake);
     if (returnValue && ran >= 0 && program->GetReturnInt(returnValue) < 0)
         *returnValue = 0;
+    // The caller of a nested run learns that it failed: a script's
+    // RunTemplate ends there (the error line is already written).
+    if (ran < 0)
+        result = ran;
     HandleRunFinished(program);
     SetRunningProgram(CurrentRunProgram() ? (CurrentRunProgram()->RunMode == RUN_TEMPLATE ? 2 : 1)
                                           : 0);
@@ -462,7 +499,7 @@ int TFormOrvoEd::StartNextQueuedRun()
         program->Connect = thread->connect;
         thread->program = program;
         if (TFormOutput *output = OutputPanel(); output && entry) {
-            output->On_LogOutput(entry->header + QLatin1Char('\n'), 0, 1, isTemplate ? 0 : 1, 0);
+            WritePendingHeading(program, output, !isTemplate);
             entry->outputMark = output->LoggedCount();
         }
         SetRunningProgram(isTemplate ? 2 : 1);
@@ -549,7 +586,8 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
         // What the run printed is written before the result line.
         if (TFormOutput *output = OutputPanel())
             output->On_FlushOutput();
-        const bool failed = program->ExitCode < 0 || HasErrorReports(program);
+        const bool errorExit = TakeRunErrorExit(program);
+        const bool failed = program->ExitCode < 0 || HasErrorReports(program) || errorExit;
         if (failed) {
             m_runError = true;
             ShowRunFailed(kind);

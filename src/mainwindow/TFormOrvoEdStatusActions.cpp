@@ -507,8 +507,15 @@ void TFormOrvoEd::On_UpdateProgressBar()
         (state.Shown && (state.CancelButton ? 1 : 0) != m_progressCancelShown))
         SetProgressBarState(state.Shown, state.CancelButton);
     if (m_progressShown && m_progressBar) {
+        // Nothing running knows its total (a script): the bar shows that
+        // work goes on rather than stand empty.
+        bool counted = false;
+        for (RProgress *p : sources)
+            counted = counted || (p && p->IsRunning() && p->GetTotal() > 0);
+        if (m_progressBar->maximum() != (counted ? 100 : 0))
+            m_progressBar->setRange(0, counted ? 100 : 0);
         const int value = std::min(state.Percent, 96);
-        if (m_progressBar->value() != value)
+        if (counted && m_progressBar->value() != value)
             m_progressBar->setValue(value);
     }
 }

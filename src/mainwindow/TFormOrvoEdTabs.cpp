@@ -442,6 +442,17 @@ bool TFormOrvoEd::IsFloatingGroup(RTabWidget *group) const
     return group && group->owningStack && group->owningStack->floating;
 }
 
+bool TFormOrvoEd::MainWindowHoldsDocument(const TFormEdit *except) const
+{
+    for (int i = 0; gEditorList && i < gEditorList->GetCount(); ++i) {
+        const TFormEdit *page = gEditorList->At<TFormEdit>(i);
+        const RTabWidget *group = page && page != except ? page->GetTabWidget() : nullptr;
+        if (group && group->owningStack == gMainTabStack)
+            return true;
+    }
+    return false;
+}
+
 void TFormOrvoEd::HideFloatingWindowIfEmpty(RFloatingDockWidget *window)
 {
     if (!window)

@@ -621,9 +621,11 @@ void TFormOptions::NewListItem()
             break;
         }
         }
-        // A program is named plainly while no other one has that name.
-        QString name = kind == 0 ? base : QString();
-        for (int i = 0; kind == 0 && i < list->Count; ++i)
+        // A program or an interface is named plainly while no other one has
+        // that name.
+        const bool plain = kind == 0 || kind == 2;
+        QString name = plain ? base : QString();
+        for (int i = 0; plain && i < list->Count; ++i)
             if (GetListItemText(kind, i, true, false) == base)
                 name.clear();
         if (name.isEmpty())

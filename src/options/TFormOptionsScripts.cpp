@@ -423,7 +423,9 @@ void TFormOptions::ResetScriptPage(int page)
         CheckPermissionDenyRead->setChecked(false);
         CheckPermissionDenyWrite->setChecked(false);
         CheckPermissionDenyExecute->setChecked(false);
-        ClearWorkList(7);
+        RConfig::ClearPermissions(WorkPermissions);
+        if (void **slot = CurrentRecordSlot(7))
+            *slot = nullptr;
         MarkListChanged(7);
         FillList(7);
         ShowListItem(7, 0);
@@ -431,11 +433,26 @@ void TFormOptions::ResetScriptPage(int page)
     }
     const int kind = page == 17 ? 3 : 4;
     RList *list = GetWorkList(kind);
-    ClearWorkList(kind);
+    // The defaults come from the repository. When it holds none of them,
+    // replacing the user's entries would leave an empty list: keep them.
+    RList defaults;
     if (kind == 3)
-        gConfig->InstallDefaultScripts(*list, true, false);
+        gConfig->InstallDefaultScripts(defaults, true, false);
     else
-        gConfig->InstallDefaultTemplates(*list, true, false);
+        gConfig->InstallDefaultTemplates(defaults, true, false);
+    if (defaults.Count == 0) {
+        Ask(2,
+            kind == 3 ? tr("The default scripts are not available from the repository. The "
+                           "list of scripts was left as it is.")
+                      : tr("The default templates are not available from the repository. The "
+                           "list of templates was left as it is."),
+            {tr("&OK")});
+        return;
+    }
+    ClearWorkList(kind);
+    for (int i = 0; i < defaults.Count; ++i)
+        list->Append(defaults.Items[i]);
+    defaults.Clear();
     MarkListChanged(kind);
     FillList(kind);
     ShowListItem(kind, 0);

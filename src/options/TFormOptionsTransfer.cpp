@@ -107,7 +107,7 @@ void TFormOptions::LoadGeneral()
     EditUpdateDays->setText(QString::number(c.UpdateCheckDays));
     CheckLimitClipboard->setChecked(c.LimitClipboard != 0);
     EditLimitClipboard->setText(QString::number(qint64(c.ClipboardLimit)));
-    FrameLimitClipboard->hide();
+    // The system clipboard of this platform reads the limit, so it is shown.
     CheckPasteMiddleClick->setChecked(c.PasteMiddleClick != 0);
     CheckPasteMiddleClick->hide();
     UpdateGeneralControls();

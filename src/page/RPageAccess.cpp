@@ -1,7 +1,9 @@
 #include "page/RPageAccess.h"
 
 #include "base/threads/RUiHooks.h"
+#include "config/RConfig.h"
 #include "config/RFileInterface.h"
+#include "document/RClipboard.h"
 #include "document/RDataPage.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
@@ -186,9 +188,12 @@ Rint64 RPageTextAccess::AddressOfColumn(TFormEdit *page, Rint64 line, int column
                 continue;
             }
         }
+        // The character whose cell holds the column: every column of a
+        // tab gives the tab.
         Rint64 address = -1;
         const double x = origin + column * width + 1;
-        if (page->GetAddressAtTextX(int(std::min<double>(x, INT_MAX)), line, w, &address) <= 0)
+        if (!view->TextXToAddress(int(std::min<double>(x, INT_MAX)), line, w, &address, nullptr,
+                                  nullptr, true))
             return -1;
         return address;
     }
@@ -263,4 +268,62 @@ std::unique_ptr<RDataPage> RPageTextAccess::DataPage(RCompile *compile)
 RCompile *RPageStateAccess::PageBookmarkCompile(TFormEdit *page)
 {
     return page ? page->bookmarkCompile : nullptr;
+}
+
+RCompile *RPageStateAccess::PageTemplateCompile(TFormEdit *page)
+{
+    return page ? page->templateResults : nullptr;
+}
+
+QString RPageStateAccess::PageTemplateFileName(TFormEdit *page)
+{
+    QString name;
+    WaitOnGuiThread([&] {
+        if (IsOpenPage(page))
+            name = page->templateName;
+    });
+    return name;
+}
+
+int RPageStateAccess::MouseWheelScrollSpeed()
+{
+    return gConfig ? gConfig->MouseWheelLines : RStateAccess::MouseWheelScrollSpeed();
+}
+
+void RPageStateAccess::SetMouseWheelScrollSpeed(int speed)
+{
+    if (!gConfig)
+        return RStateAccess::SetMouseWheelScrollSpeed(speed);
+    WaitOnGuiThread([speed] {
+        if (!gConfig)
+            return;
+        gConfig->MouseWheelLines = speed;
+        for (TFormEdit *page : RPageHost::Get()->OpenPages())
+            if (page)
+                for (REditOrvo *view : {page->MainView(), page->SplitView()})
+                    if (view)
+                        view->SetWheelLines(speed);
+    });
+}
+
+int RPageStateAccess::ClipboardSlot()
+{
+    int slot = 0;
+    WaitOnGuiThread([&] { slot = TFormEdit::Clipboard()->CurrentSlot(); });
+    return slot;
+}
+
+bool RPageStateAccess::ClipboardData(QByteArray *bytes)
+{
+    bool got = false;
+    bytes->clear();
+    WaitOnGuiThread([&] { got = ReadPageClipboardBytes(bytes); });
+    return got;
+}
+
+int RPageStateAccess::ClipboardPut(const QByteArray &bytes, int charSet, int byteOrder)
+{
+    int result = -1;
+    WaitOnGuiThread([&] { result = WritePageClipboardBytes(bytes, charSet, byteOrder); });
+    return result;
 }

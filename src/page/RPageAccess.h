@@ -19,6 +19,14 @@ public:
     void ResetSavedPosition(TFormEdit *page) override;
 };
 
+// The clipboard pages copy to and paste from (GUI thread). The current
+// slot's bytes as a paste would take them (the system clipboard's text
+// while another program owns it); false without data.
+bool ReadPageClipboardBytes(QByteArray *bytes);
+// Replaces the current slot's bytes with plain data and publishes them (the
+// system clipboard too while slot 0 is current). 0, or -1.
+int WritePageClipboardBytes(const QByteArray &bytes, int charSet, int byteOrder);
+
 // The page side of the state built-ins: documents and names of pages, the
 // saved read position and the view state snapshot each page keeps, so a
 // run on the worker thread never reads a widget.
@@ -33,6 +41,15 @@ public:
     void SetSavedPosition(TFormEdit *page, Rint64 position) override;
     RPageViewState ViewState(TFormEdit *page) override;
     RCompile *PageBookmarkCompile(TFormEdit *page) override;
+    RCompile *PageTemplateCompile(TFormEdit *page) override;
+    QString PageTemplateFileName(TFormEdit *page) override;
+    // The settings record's wheel speed; a new one reaches the open views.
+    int MouseWheelScrollSpeed() override;
+    void SetMouseWheelScrollSpeed(int speed) override;
+    // The main window's clipboard, reached on the GUI thread.
+    int ClipboardSlot() override;
+    bool ClipboardData(QByteArray *bytes) override;
+    int ClipboardPut(const QByteArray &bytes, int charSet, int byteOrder) override;
 };
 
 // The page side of the text built-ins: the line index of the compile's page

@@ -39,6 +39,8 @@ TFormEdit::TFormEdit(QWidget *parent) : REditPage(parent)
         l = std::make_unique<std::shared_mutex>();
     operationsLock = std::make_unique<QReadWriteLock>();
     BuildWidgets();
+    // Comparisons follow their documents' edits; the pages show the result.
+    RCompare::SetEditedHook(&TFormEdit::ShowCompareEdit);
 
     // Signals of the page reach its own slots; from a worker they arrive
     // queued on the GUI thread.

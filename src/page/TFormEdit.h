@@ -348,6 +348,10 @@ public:
     void SetEditClock(std::function<Rint64()> clock);
     // Runs fn on the GUI thread: at once there, queued from other threads.
     void RunOnPageThread(std::function<void()> fn);
+    // A comparison changed its records after an edit of one side: the
+    // other side repaints the range, the panel lists the records anew.
+    static void ShowCompareEdit(RCompare *compare, int side, Rint64 repaintStart,
+                                Rint64 repaintSize);
     int knownLinefeedKind = -2;
     int replaceHighlightActive = 0;
     int rememberedValid = 0;
@@ -932,11 +936,11 @@ public:
     // Forgets the record without touching it (freed or kept elsewhere) and
     // repaints.
     void DropBookmarkBinding();
-    // Whether this page's edit notifications give the document's bookmarks
-    // the places the document moved them to (one page of the document does
-    // it for all) and whether a page of the document replaces bytes in
-    // place just now.
-    bool ShiftsBookmarks() const;
+    // The bound compile follows the document's edits itself; this page,
+    // which holds its record, shows what they did (one page of the
+    // document does it for all).
+    void FollowBookmarkEdits();
+    // Whether a page of the document replaces bytes in place just now.
     bool BookmarkShiftSuppressed() const;
     // The caret moved: caret-following bookmarks follow it when this is the
     // current page and its view has the focus.

@@ -81,11 +81,6 @@ void TFormEdit::RefreshSharedBookmarkViews()
     }
 }
 
-bool TFormEdit::ShiftsBookmarks() const
-{
-    return bookmarkCompile && (!bookmarkRecord || bookmarkRecord->page == this);
-}
-
 bool TFormEdit::BookmarkShiftSuppressed() const
 {
     if (shiftSuppressed.load())
@@ -130,8 +125,34 @@ RCompile *TFormEdit::GetBookmarks()
     compile->IsBookmark = 1;
     bookmarkRecord = record;
     bookmarkCompile = compile;
+    FollowBookmarkEdits();
     RPageHost::Get()->RefreshBookmarkedFiles();
     return compile;
+}
+
+void TFormEdit::FollowBookmarkEdits()
+{
+    if (!bookmarkCompile)
+        return;
+    // The compile follows the document's edits itself; this page, which
+    // holds its record, shows what they did.
+    RBookmarkCompile::Hooks hooks;
+    hooks.lock = &editStateMutex;
+    hooks.keep = [this] { return BookmarkShiftSuppressed(); };
+    hooks.changed = [this](int changed) {
+        if (changed & 2)
+            RunOnPageThread([this] { RebuildBookmarkColors(); });
+        else
+            // Moved only: the rows follow when they are read; the colours
+            // and the panel show the new places now.
+            RunOnPageThread([this] {
+                UpdateBookmarkColors();
+                SetColorsDirty(true);
+                RefreshSharedBookmarkViews();
+                RPageHost::Get()->RefreshBookmarksIfVisible(this);
+            });
+    };
+    RBookmarkCompile::SetHooks(bookmarkCompile, std::move(hooks));
 }
 
 bool TFormEdit::HasBookmarks() const
@@ -260,6 +281,7 @@ void TFormEdit::BindBookmarks()
     compile->IsBookmark = 1;
     bookmarkRecord = record;
     bookmarkCompile = compile;
+    FollowBookmarkEdits();
     RVariableRows::BuildRowList(compile, 0, 0, 0, 0);
     UpdateBookmarkColors();
     dataStale = 1;
@@ -276,8 +298,10 @@ void TFormEdit::UnbindBookmarks()
             if (other->bookmarkRecord == bookmarkRecord)
                 heir = other;
     if (heir) {
-        if (bookmarkRecord->page == this)
+        if (bookmarkRecord->page == this) {
             bookmarkRecord->page = heir;
+            heir->FollowBookmarkEdits();
+        }
     } else if (bookmarkCompile) {
         // The last page of the document: the bookmarks keep the places
         // they have now.

@@ -155,9 +155,14 @@ int TFormEdit::GetGroupBy() const
     return MainView()->groupSize;
 }
 
+// A running scroll animation counts as already at its target: a layout
+// saved meanwhile keeps where the user was going.
 Rint64 TFormEdit::GetTopLine() const
 {
-    return currentView->topLine;
+    Rint64 line = 0;
+    int wrap = 0;
+    currentView->GetTopRow(&line, &wrap);
+    return line;
 }
 
 void TFormEdit::SetTopLine(Rint64 row)

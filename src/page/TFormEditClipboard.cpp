@@ -18,6 +18,7 @@
 #include "io/RExport.h"
 #include "io/RIoServices.h"
 #include "lang/interp/RBookmarkCompile.h"
+#include "page/RPageAccess.h"
 #include "page/RPageHost.h"
 
 #include <QFile>
@@ -112,6 +113,50 @@ RClipboard *TFormEdit::Clipboard()
 void TFormEdit::SetClipboard(RClipboard *clipboard)
 {
     gInstalledClipboard = clipboard;
+}
+
+bool ReadPageClipboardBytes(QByteArray *bytes)
+{
+    bytes->clear();
+    uint8_t *raw = nullptr;
+    RFile *document = nullptr;
+    Rint64 size = 0;
+    if (TFormEdit::Clipboard()->GetData(&raw, &document, &size, nullptr, nullptr, nullptr, nullptr) != 0)
+        return false;
+    std::unique_ptr<uint8_t[]> owned(raw);
+    if (size < 0 || size > 0x7FFFFFFE)
+        return false;
+    if (owned) {
+        *bytes = QByteArray(reinterpret_cast<const char *>(owned.get()), int(size));
+        return true;
+    }
+    if (!document)
+        return false;
+    bytes->resize(int(size));
+    if (size > 0 && document->ReadBytes(0, size, bytes->data()) != size) {
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
+int WritePageClipboardBytes(const QByteArray &bytes, int charSet, int byteOrder)
+{
+    RClipboard *clipboard = TFormEdit::Clipboard();
+    RFile *target = clipboard->GetCurrentFile();
+    if (!target)
+        return -1;
+    target->ClearBlocks();
+    if (!bytes.isEmpty() &&
+        target->InsertBytes(0, bytes.size(), bytes.constData(), 0, 0) != bytes.size())
+        return -1;
+    // The slot no longer shares the blocks of an earlier export.
+    ReleaseKeptExports(clipboard->CurrentSlot(), nullptr);
+    const int result = clipboard->SetData(-1, nullptr, charSet, byteOrder, 0, 0, -1);
+    RPageHost *host = RPageHost::Get();
+    if (TFormEdit *page = host->CurrentPage())
+        host->UpdateEditActions(page);
+    return result;
 }
 
 Rint64 TFormEdit::GetSelectionStart()
@@ -360,15 +405,18 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         !(format == -1 && (hex || slotFormat == -1) && (hex || dataCharSet == charSetIndex) &&
           !(dataCharSet == CHARSET_UNICODE && dataEndian != endian));
     std::unique_ptr<uint8_t[]> converted;
+    QString importWarning;
     if (convert) {
         int targetSet = hex ? -1 : charSetIndex;
         if (format != -1 && charSetIndex == CHARSET_UNICODE)
             targetSet = 1;
         Rint64 convertedLength = 0;
+        TakeClipboardImportWarning();
         converted.reset(PrepareClipboardBytes(
             clipboard, hex ? -1 : slotFormat, bytes ? nullptr : document, bytes.get(), length,
             format, &convertedLength, dataCharSet, dataEndian, targetSet, endian,
             clipboard->Slot(clipboard->CurrentSlot()).source));
+        importWarning = TakeClipboardImportWarning();
         if (!converted)
             return; // the converter reported
         length = convertedLength;
@@ -439,7 +487,12 @@ void TFormEdit::Paste(int format, int undoMode, int insertOnly)
         SetSelection(start + written, 0, 0);
     MoveCaretWithHistory(start + written, RCaretScroll::JumpNearest);
 
-    if (atEnd || selected) {
+    if (!importWarning.isEmpty()) {
+        // The decoder's warning stays in view beside the count.
+        host->ShowStatusWarning(
+            RFile::FormatSizeText(overwriting ? &kOverwroteName : &kPasteInsertedName, written, 0) +
+            QStringLiteral(". ") + importWarning);
+    } else if (atEnd || selected) {
         host->ShowStatusMessage(RFile::FormatSizeText(&kPasteInsertedName, written, 0));
     } else if (overwriting) {
         host->ShowStatusMessage(RFile::FormatSizeText(&kOverwroteName, written, 0));

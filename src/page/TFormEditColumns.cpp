@@ -655,7 +655,6 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
         return R_FAIL;
     clipboard->ClearBlocks();
     const bool text = v->textMode && lineIndex;
-    const int bpl = std::max(v->bytesPerLine, 1);
     const double x = v->columnSelectionStart;
     const double width = std::max(v->columnSelectionWidth, 0.0);
     const double cell = std::max(v->charWidth, 1.0);
@@ -675,26 +674,18 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
         RProgress *progress = RProgress::Begin(rows);
         host->ShowStatusMessage(QStringLiteral("Copying columns..."));
         const int bandColumns = ColumnsOf(width, cell);
-        Rint64 line = firstLine;
-        int wrap = firstWrap;
-        for (bool first = true;; first = false) {
-            Rint64 p = 0, n = 0;
+        REditColumnIterator row;
+        Rint64 p = 0, n = 0;
+        for (int step = 10; v->NextColumnSelectionRow(step, &row, &p, &n, x, width); step = 12) {
             if (text) {
-                if (!first)
+                if (step != 10)
                     out.insert(out.end(), newLine, newLine + newLineLength);
-                ColumnRowSpan span;
-                if (ColumnTextRow(v, lineIndex.get(), doc, bomLength, line, wrap, x, width,
-                                  &span)) {
-                    const int lead = std::min(span.tabs.leftAfter, bandColumns);
-                    if (span.tabs.leftBefore > 0)
-                        for (int i = 0; i < lead; ++i)
-                            out.insert(out.end(), filler.begin(), filler.end());
-                    p = span.position;
-                    n = span.length;
-                }
+                const int lead = std::min(row.tabs.leftAfter, bandColumns);
+                if (row.tabs.leftBefore > 0)
+                    for (int i = 0; i < lead; ++i)
+                        out.insert(out.end(), filler.begin(), filler.end());
             } else {
-                p = line * bpl + Rint64(x);
-                n = std::min<Rint64>(Rint64(width), doc->Size() - p);
+                n = std::min<Rint64>(n, doc->Size() - p);
             }
             if (n > 0) {
                 const size_t at = out.size();
@@ -707,10 +698,6 @@ Rint64 TFormEdit::CopyColumns(RFile *clipboard)
                 progress->End();
                 return R_CANCELLED;
             }
-            if (line > lastLine || (line == lastLine && wrap >= lastWrap))
-                break;
-            if (v->MoveRows(1, line, wrap, &line, &wrap) != 0)
-                break;
         }
         progress->End();
     }

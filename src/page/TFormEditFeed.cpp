@@ -378,8 +378,13 @@ void TFormEdit::SetLockRange(bool locked, Rint64 start, Rint64 size)
 
 RFindRanges *TFormEdit::GetFindRanges()
 {
-    if (!findRanges)
+    if (!findRanges) {
         findRanges = std::make_unique<RFindRanges>();
+        // The results drop the hits an edit takes; the panels show it.
+        findRanges->onHitsRemoved = [this] {
+            RunOnPageThread([this] { RPageHost::Get()->UpdateFindResults(this); });
+        };
+    }
     // The page's hits move with its document's bytes.
     if (findRanges->GetDocument() != m_file)
         findRanges->FollowDocument(m_file);

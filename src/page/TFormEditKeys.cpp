@@ -207,8 +207,12 @@ void TFormEdit::EditorProcessTab(int backwards)
         return;
     }
     REditOrvo *v = stop < 2 ? SplitView() : MainView();
+    const bool sameView = v->hasFocus();
     v->setFocus(Qt::TabFocusReason);
-    v->SetCursorPosition(v->caretPos, v->caretDigit, 0, stop % 2, 2, 1);
+    if (sameView && v->caretInTextArea != stop % 2)
+        v->SwitchCaretArea(2);
+    else
+        v->SetCursorPosition(v->caretPos, v->caretDigit, 0, stop % 2, 2, 1);
 }
 
 int (*TFormEdit::IndentLinesHook)(TFormEdit *, int, int) = nullptr;

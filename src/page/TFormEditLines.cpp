@@ -24,9 +24,7 @@ Rint64 TFormEdit::GetLineCount()
 
 Rint64 TFormEdit::GetLineStart(Rint64 line)
 {
-    if (IsTextMode() && lineIndex)
-        return lineIndex->GetLineStart(line);
-    return line * GetBytesPerRow();
+    return MainView()->GetLineAddress(line);
 }
 
 Rint64 TFormEdit::GetLineLength(Rint64 line, int *linefeedLength)

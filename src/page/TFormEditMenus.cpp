@@ -225,6 +225,13 @@ void TFormEdit::BindBreakpointLines(RLineIndex *index)
     if (!index && breakpointList->lineIndex != lineIndex.get())
         return;
     breakpointList->SetLineIndex(index);
+    // The list follows the edits itself; the page that binds it shows them.
+    if (index)
+        breakpointList->onChanged = [this] {
+            RunOnPageThread([this] { RPageHost::Get()->RefreshBreakpoints(this); });
+        };
+    else
+        breakpointList->onChanged = nullptr;
 }
 
 void TFormEdit::SetBreakpointList(RBreakpointList *list)

@@ -1,15 +1,15 @@
 // What the page does after each edit of its document, and the throttled
 // repaints that follow. The document itself moves every stored position
 // (find hits, bookmarks, breakpoints, compare records, history, marks,
-// carets) in its moving-range sets before it notifies; the page only brings
-// what it shows up to date. The notification runs on whichever thread edits
+// carets) in its moving-range sets, and the owners of those sets follow the
+// edit on their own before the page hears of it; the page only brings what
+// it shows up to date. The notification runs on whichever thread edits
 // the document (a script edits in the interpreter thread, a replace-all in
 // the find thread): everything that touches widgets or panels goes to the
 // GUI thread as signals or queued calls.
 #include "page/TFormEdit.h"
 
 #include "analysis/RCompare.h"
-#include "analysis/RFileByteSource.h"
 #include "base/containers/RRangeList.h"
 #include "base/files/RSystemUtils.h"
 #include "base/text/RCharSetIds.h"
@@ -19,12 +19,12 @@
 #include "document/RMovingRanges.h"
 #include "editor/REditOrvo.h"
 #include "lang/interp/RBookmarkCompile.h"
-#include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RVariableRows.h"
 #include "page/RPageHost.h"
 #include "search/RFindRanges.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
@@ -134,12 +134,6 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
     const RMovingRanges::Range highlight = moved ? ReplaceHighlight() : RMovingRanges::Range{0, 0};
     bool highlightGone = false;
     RChangeRepaint result = RChangeRepaint::Range;
-    bool compareChanged = false;
-    Rint64 compareStart = 0, compareSize = 0;
-    TFormEdit *otherPage = nullptr;
-    int bookmarksChanged = 0;
-    int hitsRemoved = 0;
-    bool breakpointsChanged = false;
     {
         std::lock_guard<std::recursive_mutex> guard(editStateMutex);
         if (moved && replaceHighlightActive && highlight.end <= highlight.start) {
@@ -162,50 +156,7 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
                     });
             }
         }
-
-        // The document moved the find hits; those its delete took go
-        // from the counts and rows, as do those an overwrite touched.
-        if (kind == RChangeKind::Delete) {
-            if (findRanges)
-                hitsRemoved |= findRanges->TakeRemovedHits();
-            if (findInFilesResults && findInFilesIndex >= 0)
-                hitsRemoved |= findInFilesResults->TakeRemovedHits();
-        } else if (kind == RChangeKind::Overwrite) {
-            if (findRanges)
-                hitsRemoved |= findRanges->RemoveRange(p, n);
-            if (findInFilesResults && findInFilesIndex >= 0)
-                hitsRemoved |= findInFilesResults->RemoveFileRange(p, n, findInFilesIndex);
-        }
-        // The document moved the compared records' starts; the comparison
-        // splits and merges the records the edit reached, on each side this
-        // page shows (both when it compares with itself).
-        if (compare)
-            for (int side = 0; side < 2; ++side) {
-                if ((side ? compare->pageB : compare->pageA) != this)
-                    continue;
-                compareChanged |= compare->OnEdit(kind, p, n, side, &compareStart, &compareSize);
-                otherPage = side == 0 ? compare->pageB : compare->pageA;
-                // An undo or a retyped byte can make a difference equal again.
-                if (compare->pageA && compare->pageB && compare->pageA->GetFile() &&
-                    compare->pageB->GetFile()) {
-                    RFileByteSource a(compare->pageA->GetFile()), b(compare->pageB->GetFile());
-                    compareChanged |= compare->ResolveEqualDifferences(
-                        &a, &b, p, kind == RChangeKind::Delete ? 0 : n, side, &compareStart,
-                        &compareSize);
-                }
-            }
-
-        // Shared by the document's pages: the document moved them; the page
-        // that holds the record brings the variables up to date.
-        if (ShiftsBookmarks())
-            bookmarksChanged = RBookmarkCompile::FollowEdit(bookmarkCompile, m_file, kind, p, n,
-                                                            BookmarkShiftSuppressed());
     }
-    // The document moved the breakpoints with their bytes. Shared by its
-    // pages, the list brings its lines up to date once, on the page whose
-    // line index it follows.
-    if (breakpointList && breakpointList->lineIndex == lineIndex.get())
-        breakpointsChanged = breakpointList->RecomputeLines(p);
     // Carets and selections of the views the edit did not come from keep to
     // their bytes: the other half of a split window, and every view of
     // another window onto the same document. The document moved them in the
@@ -219,39 +170,29 @@ RChangeRepaint TFormEdit::OnDocumentEdit(RChangeKind kind, Rint64 p, Rint64 n)
         });
     if (highlightGone)
         emit onInvalidateAll(1);
-    if (bookmarksChanged & 2)
-        RunOnPageThread([this] { RebuildBookmarkColors(); });
-    else if (bookmarksChanged)
-        // Moved only: the rows follow when they are read; the colours and
-        // the panel show the new places now.
-        RunOnPageThread([this] {
-            UpdateBookmarkColors();
-            SetColorsDirty(true);
-            RefreshSharedBookmarkViews();
-            RPageHost::Get()->RefreshBookmarksIfVisible(this);
-        });
-    if (breakpointsChanged)
-        RunOnPageThread(
-            [this] { RPageHost::Get()->RefreshBreakpoints(this); });
-    if (hitsRemoved)
-        RunOnPageThread([this] { RPageHost::Get()->UpdateFindResults(this); });
     if (moved)
         CheckResizeAfterEdit();
     // An overwrite of the first bytes may make or break a byte order mark.
     if (kind == RChangeKind::Overwrite && p <= 2 &&
         (charSetIndex == CHARSET_UNICODE || charSetIndex == CHARSET_UTF8))
         RunOnPageThread([this] { DetectByteOrderMark(); });
+    return result;
+}
+
+void TFormEdit::ShowCompareEdit(RCompare *compare, int side, Rint64 start, Rint64 size)
+{
+    TFormEdit *page = side ? compare->pageB : compare->pageA;
+    TFormEdit *other = side ? compare->pageA : compare->pageB;
+    if (!page)
+        return;
     // The range lies on the other side: in this page too when it compares
     // with itself.
-    if (compareChanged && otherPage) {
-        otherPage->SetColorsDirty(true);
-        emit otherPage->onInvalidateRange(compareStart, compareStart + compareSize, 1);
+    if (other) {
+        other->SetColorsDirty(true);
+        emit other->onInvalidateRange(start, start + size, 1);
     }
     // The compare panel lists the records the edit just moved or split.
-    if (compareChanged)
-        RunOnPageThread(
-            [this] { RPageHost::Get()->UpdateCompareResults(this); });
-    return result;
+    page->RunOnPageThread([page] { RPageHost::Get()->UpdateCompareResults(page); });
 }
 
 // ---- repaint throttle
@@ -351,11 +292,22 @@ void TFormEdit::ShowFindInFilesResults(RFindRanges *results, int index)
         findInFilesResults = results;
         findInFilesIndex = index;
     }
-    // The entry's hits move with this document's bytes from now on.
+    // The entry's hits move with this document's bytes from now on, and
+    // drop what its edits take; the results are shared by the pages that
+    // show their entries, so the panels hear of it without a page.
     if (before && before != results)
         before->UnfollowDocument(m_file);
-    if (results)
+    if (results) {
+        results->onHitsRemoved = [] {
+            const auto refresh = [] { RPageHost::Get()->UpdateFindResults(nullptr); };
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app || QThread::currentThread() == app->thread())
+                refresh();
+            else
+                QMetaObject::invokeMethod(app, refresh, Qt::QueuedConnection);
+        };
         results->FollowFile(index, m_file);
+    }
     emit onInvalidateAll(0);
 }
 

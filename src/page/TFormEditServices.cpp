@@ -93,7 +93,8 @@ int TFormEdit::GetRecoveryState() const
 
 void TFormEdit::KeepCaretVisibleOutside(int x, int y, int width, int height)
 {
-    currentView->KeepCaretClear(x, y, width, height);
+    if (currentView)
+        currentView->KeepCaretClear(x, y, width, height);
 }
 
 void TFormEdit::UpdateMainWindow()

@@ -248,28 +248,9 @@ int TFormEdit::FoldColumnsOfLine(Rint64 line, int *columns, int max)
     const Rint64 position = GetLineStart(line);
     if (position < 0)
         return 0;
+    // The view decodes the line in the page's character set, as it paints it.
     REditOrvo *view = CurrentView();
-    const int tab = view ? std::max(view->tabSize, 1) : 4;
-    const int bytesPerUnit = IsUnicodeText() ? 2 : 1;
-    auto indent = [&](Rint64 start) {
-        const Rint64 lineStart = GetLineStartOfAddress(start);
-        uint8_t buffer[512];
-        const Rint64 n = m_file->ReadBytes(lineStart, std::min<Rint64>(start - lineStart + 1, 512),
-                                           buffer);
-        int column = 0;
-        for (Rint64 i = 0; i + bytesPerUnit <= n; i += bytesPerUnit) {
-            const int c = bytesPerUnit == 2 ? (endian ? buffer[i + 1] | (buffer[i] << 8)
-                                                      : buffer[i] | (buffer[i + 1] << 8))
-                                            : buffer[i];
-            if (c == ' ')
-                ++column;
-            else if (c == '\t')
-                column = (column / tab + 1) * tab;
-            else
-                break;
-        }
-        return column;
-    };
+    auto indent = [view](Rint64 start) { return view ? view->GetIndentWidth(start) : 0; };
     uint16_t found[64];
     const int n = highlightState->GetFoldColumns(position, found, std::min(max, 64), indent);
     for (int i = 0; i < n; ++i)

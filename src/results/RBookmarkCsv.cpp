@@ -78,41 +78,54 @@ bool CsvRecordIsOpen(const QByteArray &text)
     return inQuotes;
 }
 
+QByteArray ReadCsvField(const char *text, int &position)
+{
+    const char *p = text + position;
+    QByteArray field;
+    if (*p == '"') {
+        ++p;
+        while (*p) {
+            if (*p == '"') {
+                if (p[1] == '"') {
+                    field += '"';
+                    p += 2;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            field += *p++;
+        }
+        // Text between the closing quote and the comma is dropped.
+        while (*p && *p != ',')
+            ++p;
+    } else {
+        const char *from = p;
+        while (*p && *p != ',')
+            ++p;
+        field = QByteArray(from, int(p - from));
+    }
+    if (*p == ',')
+        ++p;
+    position = int(p - text);
+    return field;
+}
+
 QList<QByteArray> SplitCsvRecord(const QByteArray &record)
 {
     QList<QByteArray> fields;
     fields.reserve(8);
+    const char *text = record.constData();
     const int n = int(record.size());
-    int i = 0;
-    while (true) {
-        QByteArray field;
-        if (i < n && record[i] == '"') {
-            ++i;
-            while (i < n) {
-                if (record[i] == '"') {
-                    if (i + 1 < n && record[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += record[i++];
-            }
-            while (i < n && record[i] != ',')
-                ++i;
-        } else {
-            const int comma = record.indexOf(',', i);
-            const int end = comma < 0 ? n : comma;
-            field = record.mid(i, end - i);
-            i = end;
-        }
-        fields.append(field);
-        if (i >= n)
-            break;
-        ++i; // the comma; one after the last field leaves an empty field
-    }
+    int position = 0;
+    // A zero byte ends the text where the record says it goes on.
+    do
+        fields.append(ReadCsvField(text, position));
+    while (position < n && text[position] != '\0');
+    // One comma after the last field leaves an empty field; a quoted field
+    // left open may end in a comma of its own.
+    if (n > 0 && text[n - 1] == ',' && !CsvRecordIsOpen(record))
+        fields.append(QByteArray());
     return fields;
 }
 

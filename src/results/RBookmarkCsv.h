@@ -31,6 +31,9 @@ int BookmarkCsvLayout(const QByteArray &header);
 // and may hold commas and line breaks; text after the closing quote up to
 // the next comma is dropped. A trailing comma ends in an empty field.
 QList<QByteArray> SplitCsvRecord(const QByteArray &record);
+// Reads the field of a zero-terminated text that starts at position, by the
+// rules above, and moves position behind it and past one comma that follows.
+QByteArray ReadCsvField(const char *text, int &position);
 
 // Whether the text ends inside a quoted field, so that the record goes on
 // on the next line.

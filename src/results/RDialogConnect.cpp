@@ -15,6 +15,29 @@
 
 namespace {
 
+// A dialog opened for a waiting program. A write function runs inside an
+// operation of the GUI thread, which holds every click and key back and
+// takes Escape as a cancel: the dialog needs both while it is open.
+class ProgramDialogScope
+{
+public:
+    ProgramDialogScope() : progress(RProgress::GetGui())
+    {
+        if (progress)
+            progress->Suspend();
+    }
+    ~ProgramDialogScope()
+    {
+        if (progress)
+            progress->Resume();
+    }
+    ProgramDialogScope(const ProgramDialogScope &) = delete;
+    ProgramDialogScope &operator=(const ProgramDialogScope &) = delete;
+
+private:
+    RProgress *progress;
+};
+
 // A message box of the script's own buttons: an empty caption is no button.
 // The role of the chosen button, or that of the last one when closed
 // otherwise.
@@ -45,6 +68,7 @@ int RunScriptMessageBox(int icon, const QString &text, const QString *captions, 
                 escape = pushed[i];
     if (escape)
         box.setEscapeButton(escape);
+    ProgramDialogScope scope;
     box.exec();
     for (int i = 0; i < 4; ++i)
         if (pushed[i] && box.clickedButton() == pushed[i])
@@ -56,14 +80,9 @@ int RunScriptMessageBox(int icon, const QString &text, const QString *captions, 
 // GUI thread may have disabled it.
 int ExecForProgram(QDialog *dialog)
 {
-    RProgress *progress = RProgress::GetGui();
-    if (progress)
-        progress->Suspend();
+    ProgramDialogScope scope;
     dialog->setEnabled(true);
-    const int result = dialog->exec();
-    if (progress)
-        progress->Resume();
-    return result;
+    return dialog->exec();
 }
 
 // A batch run opens no dialog: the request is reported on standard error
@@ -191,7 +210,10 @@ void RDialogConnect::On_InputDirectory(QString title, QString dir, QString *resu
 {
     if (Declines() || DeclinedInBatch(title, dir))
         return RCompileConnectBase::On_InputDirectory(title, dir, result);
-    *result = QFileDialog::getExistingDirectory(Window, title, dir);
+    {
+        ProgramDialogScope scope;
+        *result = QFileDialog::getExistingDirectory(Window, title, dir);
+    }
     Reply();
 }
 
@@ -200,7 +222,10 @@ void RDialogConnect::On_InputOpenFileName(QString title, QString path, QString f
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileName(title, path, filter, result);
-    *result = QFileDialog::getOpenFileName(Window, title, path, DialogFileFilter(filter));
+    {
+        ProgramDialogScope scope;
+        *result = QFileDialog::getOpenFileName(Window, title, path, DialogFileFilter(filter));
+    }
     Reply();
 }
 
@@ -209,7 +234,10 @@ void RDialogConnect::On_InputOpenFileNames(QString title, QString path, QString 
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputOpenFileNames(title, path, filter, result);
-    *result = QFileDialog::getOpenFileNames(Window, title, path, DialogFileFilter(filter));
+    {
+        ProgramDialogScope scope;
+        *result = QFileDialog::getOpenFileNames(Window, title, path, DialogFileFilter(filter));
+    }
     Reply();
 }
 
@@ -218,7 +246,10 @@ void RDialogConnect::On_InputSaveFileName(QString title, QString path, QString f
 {
     if (Declines() || DeclinedInBatch(title, path))
         return RCompileConnectBase::On_InputSaveFileName(title, path, filter, result);
-    *result = QFileDialog::getSaveFileName(Window, title, path, DialogFileFilter(filter));
+    {
+        ProgramDialogScope scope;
+        *result = QFileDialog::getSaveFileName(Window, title, path, DialogFileFilter(filter));
+    }
     Reply();
 }
 

@@ -417,6 +417,9 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
         result = true;
     } else if (column == 1 && results) {
         RList *rows = GetRows();
+        // The write function's own warning says why it refused the text.
+        const bool functionReports = text != QStringLiteral("(error)") &&
+                                     RRowTexts::WritesThroughFunction(results, rows, row);
         const int r = rows ? RRowTexts::SetRowValue(results, rows, row, text, document, page,
                                                     page ? page->GetCharSetIndex() : CHARSET_ANSI)
                            : -90;
@@ -428,7 +431,7 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
             if (log && log->IsCurrentKind(kind))
                 log->SetOperationKind(kind);
             result = true;
-        } else if (r != -90 && Host()) {
+        } else if (r != -90 && !functionReports && Host()) {
             Host()->ShowStatusWarning(QStringLiteral("Invalid value '") + text +
                                       QStringLiteral("' or out of range."));
         }
@@ -440,6 +443,20 @@ bool RTemplateView::SetCellText(int column, int row, const QString &text)
     if (row >= 0 && row < tableModel->rowCount() && column >= 0 && column < tableModel->columnCount())
         setCurrentIndex(tableModel->index(row, column));
     return result;
+}
+
+void RTemplateView::RefreshOtherResultsViews()
+{
+    if (!page || !results)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(RVariableRows::ViewLock());
+        RVariableRows::FollowOpenedSizes(results);
+    }
+    if (page->GridAuto && page->GridAuto != this)
+        page->GridAuto->viewport()->update();
+    if (rowSet != 0 && Host())
+        Host()->RefreshVariables(page);
 }
 
 void RTemplateView::ToggleRow(int row, int how, int column)
@@ -478,6 +495,7 @@ void RTemplateView::ToggleRow(int row, int how, int column)
         }
     }
     const int before = rows->Count;
+    const Rint64 sizeBefore = rows->At<RVariableRow>(row)->Size;
     const int r = RVariableRows::ExpandRow(results, rows, row, expand ? 1 : 0, rowSet, 0);
     if (r == RVariableRows::DepthLimitError && Host())
         Host()->ShowStatusWarning(
@@ -486,6 +504,8 @@ void RTemplateView::ToggleRow(int row, int how, int column)
     if (expand && gained > 0)
         RVariableRows::ExpandOpenRows(results, rows, row + 1, row + 1 + gained, rowSet, nullptr);
     Refresh();
+    if (rows->At<RVariableRow>(row)->Size != sizeBefore)
+        RefreshOtherResultsViews();
     if (expand && rows->Count > before)
         EnsureTableRowsVisible(this, row, rows->Count - before + 1);
     setFocus(Qt::OtherFocusReason);

@@ -128,6 +128,10 @@ public:
     // Repaints the page when reading the results made new coloured
     // variables (members of a struct opened on demand).
     void FlushPageRepaint();
+    // The page's results and the Variables panel show rows of the same
+    // variables: after a structure opened on demand took the size its body
+    // read, both show it.
+    void RefreshOtherResultsViews();
 
     TFormEdit *Page() const { return page; }
     RTemplateTableModel *TableModel() const { return tableModel; }

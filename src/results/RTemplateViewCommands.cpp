@@ -344,6 +344,7 @@ void RTemplateView::ExpandAllChildren(int row, int column)
     RVariableRows::ExpandSubtree(results, rows, row, rowSet, progress);
     progress->End();
     Refresh();
+    RefreshOtherResultsViews();
     setFocus(Qt::OtherFocusReason);
     const bool old = navigating;
     navigating = 1;
@@ -370,6 +371,7 @@ void RTemplateView::ExpandAllNodes()
     }
     progress->End();
     Refresh();
+    RefreshOtherResultsViews();
     setFocus(Qt::OtherFocusReason);
     const bool old = navigating;
     navigating = 1;

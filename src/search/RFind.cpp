@@ -173,6 +173,17 @@ bool RFind::LineStartsAt(Rint64 position)
     return b == '\n' || b == '\r';
 }
 
+namespace {
+// Candidate starts an expression is searched over in one library call. A
+// pattern such as "a+b" over a long run of a's costs the square of the
+// bytes a call sees, and a call neither reports progress nor sees a
+// cancel: each call gets the starts of a piece of the window with the
+// window's own tail after them, as if the window were that small.
+constexpr Rint64 kRegexPiece = 16384;
+// How often a long expression search lets the GUI thread see Escape.
+constexpr Rint64 kRegexPollMs = 50;
+} // namespace
+
 int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint64 cLo, Rint64 cHi,
                              int down, RFindRanges *set, Rint64 *matchLength, Rint64 *next,
                              int *code, Rint64 *found)
@@ -182,9 +193,8 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
     OnigOptionType options = ONIG_OPTION_NONE;
     if (HasCaret && !LineStartsAt(bufPos))
         options |= ONIG_OPTION_NOTBOL;
-    if (bufPos + bufLen < RangeEnd(RangeStart, RangeSize))
-        options |= ONIG_OPTION_NOTEOL;
-    const OnigUChar *str = buf, *end = buf + bufLen;
+    const bool rangeEnd = bufPos + bufLen >= RangeEnd(RangeStart, RangeSize);
+    const OnigUChar *str = buf;
     const bool wholeWord = Settings.WholeWord && IsTextFindType(FindType);
     const int U = RegexUnit;
     Rint64 lo = cLo - bufPos, hi = cHi - bufPos; // candidate offsets [lo, hi)
@@ -192,14 +202,51 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
         if ((cLo - RangeStart) & 1)
             ++lo;
     }
+    const Rint64 tail = qMax<Rint64>(0, bufLen - hi); // bytes after the last candidate
+    // The end of the bytes a piece whose last candidate is top sees, and its
+    // options: only the window's own end may be the end of a line.
+    auto pieceEnd = [&](Rint64 top, OnigOptionType *o) {
+        const Rint64 e = qMin<Rint64>(bufLen, top + 1 + tail);
+        *o = options;
+        if (e < bufLen || !rangeEnd)
+            *o |= ONIG_OPTION_NOTEOL;
+        return str + e;
+    };
+    // Between pieces: the progress moves by the starts passed, and a
+    // cancel ends the window.
+    Rint64 lastPoll = GetElapsedMs();
+    auto passed = [&](Rint64 starts) {
+        if (!m_windowProgress)
+            return true;
+        m_windowProgress->Update(starts);
+        m_windowReported += starts;
+        bool cancelled = m_windowProgress->IsCancelled();
+        const Rint64 now = GetElapsedMs();
+        if (!cancelled && now - lastPoll >= kRegexPollMs) {
+            lastPoll = now;
+            cancelled = m_windowProgress->PollCancel();
+        }
+        if (cancelled)
+            *code = R_CANCELLED;
+        return !cancelled;
+    };
     if (down) {
         Rint64 s = lo;
         while (s < hi) {
+            const Rint64 top = qMin(hi, s + kRegexPiece) - 1;
+            OnigOptionType o;
+            const OnigUChar *end = pieceEnd(top, &o);
             // The start bound is checked here: the library's own range bound
             // interacts with its literal search and can miss early starts.
-            const int r = onig_search(m_regex, str, end, str + s, end, region, options);
-            if (r < 0 || r >= hi)
+            const int r = onig_search(m_regex, str, end, str + s, end, region, o);
+            if ((r < 0 && r != ONIG_MISMATCH) || (r >= 0 && r >= hi))
                 break;
+            if (r < 0 || r > top) {
+                if (!passed(top + 1 - s))
+                    break;
+                s = top + 1;
+                continue;
+            }
             const int len = region->end[0] - region->beg[0];
             if (wholeWord && !IsWholeWordMatch(WordFlags, len, r, buf, bufLen, CharSet, Endian)) {
                 s = r + U;
@@ -226,12 +273,33 @@ int RFind::SearchRegexWindow(const uint8_t *buf, Rint64 bufPos, int bufLen, Rint
         Rint64 s = hi - 1;
         if (U == 2 && ((s - lo) & 1))
             --s;
+        // Backward, the library's start bound is no bound either: a piece's
+        // highest start is the last of its forward matches.
         while (s >= lo) {
-            const int r = onig_search(m_regex, str, end, str + s, str + lo, region, options);
-            if (r < 0 || r < lo)
+            OnigOptionType o;
+            const OnigUChar *end = pieceEnd(s, &o);
+            const Rint64 bottom = qMax(lo, s - kRegexPiece + U);
+            Rint64 r = -1;
+            bool failed = false;
+            for (Rint64 t = bottom; t <= s;) {
+                const int at = onig_search(m_regex, str, end, str + t, end, region, o);
+                failed = at < 0 && at != ONIG_MISMATCH;
+                if (at < 0 || at > s)
+                    break;
+                r = at;
+                t = at + U;
+            }
+            if (r < 0) {
+                if (failed || !passed(s + U - bottom))
+                    break;
+                s = bottom - U;
+                continue;
+            }
+            if (onig_match(m_regex, str, end, str + r, region, o) < 0)
                 break;
             const int len = region->end[0] - region->beg[0];
-            if (wholeWord && !IsWholeWordMatch(WordFlags, len, r, buf, bufLen, CharSet, Endian)) {
+            if (wholeWord &&
+                !IsWholeWordMatch(WordFlags, len, int(r), buf, bufLen, CharSet, Endian)) {
                 s = r - U;
                 continue;
             }
@@ -691,8 +759,10 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         progress = RProgress::Begin(rsize);
         ownProgress = true;
     }
+    m_windowProgress = progress;
     auto finish = [&](int r) {
         FlushHits(set);
+        m_windowProgress = nullptr;
         if (ownProgress)
             progress->End();
         return r;
@@ -827,6 +897,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         int code = 0;
         m_deferHits = held.has_value() && set;
         Rint64 found = -1;
+        m_windowReported = 0;
         if (piece) {
             found = MatchPiecesInPlace(piece, pieceEnd - piece->size, bufStart, cLo, cHi, rEnd,
                                        before, after, least, set, &matchLength, &next, &code);
@@ -860,7 +931,7 @@ int RFind::Search(int down, Rint64 &position, Rint64 endBound, Rint64 rs, Rint64
         if (Mode >= 2)
             EmitSearchingFile(-1);
         if (progress) {
-            progress->Update(cHi - cLo);
+            progress->Update(qMax<Rint64>(0, cHi - cLo - m_windowReported));
             if (progress->IsCancelled())
                 return finish(R_CANCELLED);
             // Polling may run the event loop: once a full window's worth.

@@ -270,4 +270,8 @@ private:
     std::set<std::pair<quint64, quint64>> m_visited;
     std::set<std::pair<quint64, quint64>> m_visitedFolders;
     RProgress *m_progress = nullptr;
+    // The progress of the running search, and what a window reported of
+    // its own while it was matched.
+    RProgress *m_windowProgress = nullptr;
+    Rint64 m_windowReported = 0;
 };

@@ -252,6 +252,7 @@ void RFindHitList::Clear()
     // A fresh set: giving back every id one by one would cost more.
     ReleaseSet();
     m_set = m_document ? m_document->AddMovingRanges() : new RMovingRanges(nullptr);
+    WatchSet();
 }
 
 // Fills c[0, n) with a hit's colours; theme references resolve once per hit.
@@ -373,6 +374,35 @@ void RFindHitList::Follow(RFile *document)
     m_ownColors.swap(ownColors);
     m_texts.swap(texts);
     m_kept.clear();
+    WatchSet();
+}
+
+void RFindHitList::WatchSet()
+{
+    const uint64_t generation = ++m_setGeneration;
+    if (m_document)
+        m_set->Watch([this, generation](const RMovingRanges::Feedback &f) {
+            FollowEdit(generation, f);
+        });
+}
+
+void RFindHitList::FollowEdit(uint64_t generation, const RMovingRanges::Feedback &f)
+{
+    int gone = 0;
+    {
+        RFindLock lock(mutex);
+        // A call for a set this list has given back since.
+        if (generation != m_setGeneration)
+            return;
+        // An overwrite moves nothing: the hits it wrote over go whole.
+        if (f.kind == RChangeKind::Overwrite)
+            gone = RemoveOverlapping(f.position, f.length);
+        else
+            gone = DropRemoved(f.removed);
+        m_droppedUntold += gone;
+    }
+    if (gone && onRemoved)
+        onRemoved(gone);
 }
 
 RFile *RFindHitList::Document() const
@@ -384,7 +414,14 @@ RFile *RFindHitList::Document() const
 int RFindHitList::Prune()
 {
     RFindLock lock(mutex);
-    std::vector<Id> removed = m_set->TakeRemoved();
+    const int untold = m_droppedUntold;
+    m_droppedUntold = 0;
+    return DropRemoved(m_set->TakeRemoved()) + untold;
+}
+
+int RFindHitList::DropRemoved(std::vector<Id> removed)
+{
+    RFindLock lock(mutex);
     removed.erase(std::remove_if(removed.begin(), removed.end(),
                                  [&](Id id) {
                                      return std::find(m_kept.begin(), m_kept.end(), id) !=
@@ -552,7 +589,7 @@ int RFindRanges::AddFile(int index, const QString &fileName, const QString &find
     e->Endian = endian;
     e->FindType = findType;
     if (m_document)
-        e->Hits->Follow(m_document);
+        FollowHits(e->Hits, m_document);
     Files.Insert(index, e);
     CurrentFile = index;
     return 0;
@@ -633,7 +670,7 @@ int RFindRanges::AppendFileCopy(const RFindFileEntry &src)
     e->FindType = src.FindType;
     e->LimitReached = src.LimitReached;
     if (m_document)
-        e->Hits->Follow(m_document);
+        FollowHits(e->Hits, m_document);
     std::lock_guard<std::recursive_mutex> hl(src.Hits->mutex);
     std::vector<bool> alive;
     std::vector<RRangeItem> items = src.Hits->GetItems(&alive);
@@ -796,7 +833,7 @@ void RFindRanges::FollowDocument(RFile *document)
     RFindLock lock(Mutex);
     m_document = document;
     for (int i = 0; i < Files.Count; ++i)
-        GetFile(i)->Hits->Follow(document);
+        FollowHits(GetFile(i)->Hits, document);
 }
 
 RFile *RFindRanges::GetDocument() const
@@ -811,7 +848,7 @@ void RFindRanges::FollowFile(int index, RFile *document)
     for (int i = 0; i < Files.Count; ++i) {
         RFindHitList *hits = GetFile(i)->Hits;
         if (i == index)
-            hits->Follow(document);
+            FollowHits(hits, document);
         else if (document && hits->Document() == document)
             hits->Follow(nullptr);
     }
@@ -837,7 +874,26 @@ int RFindRanges::TakeRemovedHits()
         removed += GetFile(i)->Hits->Prune();
     if (removed)
         UpdateIndex();
-    return removed ? 1 : 0;
+    const bool untold = m_removedUntold;
+    m_removedUntold = false;
+    return removed || untold ? 1 : 0;
+}
+
+void RFindRanges::FollowHits(RFindHitList *hits, RFile *document)
+{
+    hits->onRemoved = [this](int) { HitsRemovedByEdit(); };
+    hits->Follow(document);
+}
+
+void RFindRanges::HitsRemovedByEdit()
+{
+    {
+        RFindLock lock(Mutex);
+        UpdateIndex();
+        m_removedUntold = true;
+    }
+    if (onHitsRemoved)
+        onHitsRemoved();
 }
 
 int RFindRanges::RemoveRange(Rint64 position, Rint64 length)

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -74,7 +75,11 @@ public:
     // document any more when that document closes.
     void Follow(RFile *document);
     RFile *Document() const;
-    // Drops the hits the document's edits removed; how many went.
+    // While the list follows a document it drops the hits each edit removes
+    // (and those an overwrite touches) itself, on the editing thread, then
+    // calls onRemoved with how many went (outside the list's lock).
+    std::function<void(int)> onRemoved;
+    // The hits dropped since the last call, by edits or here; how many.
     int Prune();
     // Drops the hits that share a byte with [start, start + length), as an
     // overwrite there does (it moves nothing); how many went.
@@ -88,6 +93,10 @@ public:
 
 private:
     void ReleaseSet();
+    // The set is the document's: its edits come to FollowEdit.
+    void WatchSet();
+    void FollowEdit(uint64_t generation, const RMovingRanges::Feedback &f);
+    int DropRemoved(std::vector<Id> removed);
     // Forgets the hits marked in drop (by id).
     void DropIds(const std::vector<Id> &ids);
     // The tag that stands for a colour pair in the set: its index in the
@@ -114,6 +123,9 @@ private:
     std::vector<QString *> m_texts; // by id, owned; only as far as texts go
     std::vector<Id> m_kept;
     Rint64 m_keptAt = -1;
+    // Which set a call comes from: one replaced since is not this list's.
+    uint64_t m_setGeneration = 0;
+    int m_droppedUntold = 0;
 };
 
 struct RFindFileEntry
@@ -226,8 +238,11 @@ public:
     // One entry follows the document; entries that follow it stop.
     void FollowFile(int index, RFile *document);
     void UnfollowDocument(RFile *document);
-    // After an edit: drops the hits it removed and rebuilds the rows; 1
-    // when a hit went.
+    // Entries following a document drop the hits its edits remove, rebuild
+    // the rows and call onHitsRemoved (on the editing thread, outside the
+    // lock). Set by whoever shows the results.
+    std::function<void()> onHitsRemoved;
+    // 1 when a hit went since the last call (rows rebuilt).
     int TakeRemovedHits();
     // After an overwrite of [position, position + length): the hits it
     // touched go whole, nothing moves; 1 when a hit went. The File variant
@@ -261,5 +276,9 @@ public:
     int ImportCSV(const QString &path, RFile *document, int findInFiles);
 
 private:
+    void FollowHits(RFindHitList *hits, RFile *document);
+    void HitsRemovedByEdit();
+
     RFile *m_document = nullptr;
+    bool m_removedUntold = false;
 };

@@ -7,11 +7,14 @@
 #include "base/text/RTypedValue.h"
 #include "document/RCharSet.h"
 #include "document/RCodecs.h"
+#include "document/RTextConvert.h"
 
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 QByteArray EncodeFindText(const QString &text, int charSet, int endian)
@@ -626,26 +629,14 @@ static bool HasGroupReference(const QString &t)
 
 // One character of a replace text through the escape decoder: appends the
 // bytes and returns the characters consumed.
-static int DecodeFindEscape(const QString &t, int i, int cs, int endian, QByteArray &out)
+static int DecodeFindEscape(const QString &t, int i, int cs, int endian, QByteArray &out,
+                            bool hex = false)
 {
-    if (t.at(i) == QLatin1Char('\\') && i + 1 < t.size()) {
-        const QChar n = t.at(i + 1);
-        const char *controls = "\\\\a\ab\be\x1b"
-                               "f\fn\nr\rt\tv\v";
-        for (const char *p = controls; *p; p += 2) {
-            if (n == QLatin1Char(p[0])) {
-                out += EncodeFindText(QString(QChar(uchar(p[1]))), cs, endian);
-                return 2;
-            }
-        }
-        if (n == QLatin1Char('x') && i + 3 < t.size() && FindHexValue(t.at(i + 2)) >= 0 &&
-            FindHexValue(t.at(i + 3)) >= 0) {
-            out += char(FindHexValue(t.at(i + 2)) * 16 + FindHexValue(t.at(i + 3)));
-            return 4;
-        }
-    }
-    out += EncodeFindText(QString(t.at(i)), cs, endian);
-    return 1;
+    int count = 0, consumed = 1;
+    std::unique_ptr<uint8_t[]> bytes(
+        ParseFindChar(hex, t, i, cs < 0 ? 1 : cs, endian ? 1 : 0, &count, &consumed));
+    out.append(reinterpret_cast<const char *>(bytes.get()), count);
+    return std::max(consumed, 1);
 }
 
 int RFind::BuildTemplate(const QString &t, int type, int endian, int charSet)
@@ -721,17 +712,8 @@ int RFind::BuildTemplate(const QString &t, int type, int endian, int charSet)
             i += 2;
             continue;
         }
-        if (type == FIND_HEX) {
-            if (FindHexValue(c) >= 0 && FindHexValue(next) >= 0) {
-                literal(QByteArray(1, char(FindHexValue(c) * 16 + FindHexValue(next))));
-                i += 2;
-            } else {
-                ++i;
-            }
-            continue;
-        }
         QByteArray bytes;
-        i += DecodeFindEscape(t, i, cs, endian, bytes);
+        i += DecodeFindEscape(t, i, cs, endian, bytes, type == FIND_HEX);
         literal(bytes);
     }
     ReplacementLength = int(Replacement.size());

@@ -1,6 +1,7 @@
 #include "syntax/RSyntaxHighlighter.h"
 
 #include "config/records/RSyntax.h"
+#include "document/RMoveRule.h"
 #include "syntax/RSyntaxParseState.h"
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RSyntaxWideNodes.h"
@@ -31,57 +32,55 @@ void FreeRangeList(std::vector<RSyntaxRange *> &list)
     list.clear();
 }
 
-void InsertIntoLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
+// Fold and symbol ranges follow an edit as moving ranges do: bytes added at
+// a range's start push it on, inside it grow it, at its end stay out; a
+// delete cuts them, and one it empties goes.
+constexpr uint32_t kFoldRules = RMovingRanges::StartMovesOnInsert |
+                                RMovingRanges::RemoveWhenEmptied | RMovingRanges::CoverAtStart;
+
+// One level of the tree (offsets relative to its parent) after n bytes went
+// in at p; the children of a range the insert lands inside follow it.
+void FollowInsert(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
 {
-    const int i = RangeIndexAtOrBefore(list, p);
-    if (i >= 0) {
-        RSyntaxRange *r = list[size_t(i)];
-        if (r->Offset < p && p < r->End()) {
-            r->Length += n;
-            InsertIntoLevel(r->Children, p - r->Offset, n);
+    for (size_t k = size_t(std::max(RangeIndexAtOrBefore(list, p), 0)); k < list.size(); ++k) {
+        RSyntaxRange *r = list[k];
+        RMoveRule::Range x{r->Offset, r->End()};
+        if (x.start < p && p < x.end)
+            FollowInsert(r->Children, p - x.start, n);
+        if (RMoveRule::AfterInsert(x, kFoldRules, p, n)) {
+            r->Offset = x.start;
+            r->Length = x.end - x.start;
         }
     }
-    for (size_t k = size_t(i + 1); k < list.size(); ++k)
-        if (list[k]->Offset >= p)
-            list[k]->Offset += n;
 }
 
-void DeleteFromLevel(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
+// One level after the n bytes at p went: ranges the delete empties go with
+// their children, the children of a range it cuts lose the part it took.
+void FollowDelete(std::vector<RSyntaxRange *> &list, Rint64 p, Rint64 n)
 {
-    const Rint64 c = p + n;
-    const int i = RangeIndexAtOrBefore(list, p);
-    if (i >= 0) {
-        RSyntaxRange *r = list[size_t(i)];
-        if (r->Offset < p && r->End() > p) {
-            const Rint64 inside = p - r->Offset;
-            if (r->End() <= c)
-                r->Length = inside;
-            else
-                r->Length -= n;
-            DeleteFromLevel(r->Children, inside, n);
-        }
-    }
-    size_t k = size_t(std::max(i, 0));
-    while (k < list.size() && list[k]->Offset < p)
-        ++k;
-    while (k < list.size() && list[k]->Offset < c) {
+    size_t k = size_t(std::max(RangeIndexAtOrBefore(list, p), 0));
+    while (k < list.size()) {
         RSyntaxRange *r = list[k];
-        if (r->End() <= c) {
+        const RMoveRule::Range old{r->Offset, r->End()};
+        RMoveRule::Range x = old;
+        bool gone = false;
+        if (!RMoveRule::AfterDelete(x, kFoldRules, p, n, &gone)) {
+            ++k;
+            continue;
+        }
+        if (gone) {
             RSyntaxHighlighter::FreeRange(r);
             list.erase(list.begin() + long(k));
             continue;
         }
-        // Reaches past the deletion: keep what follows it, from p.
-        const Rint64 cut = c - r->Offset;
-        DeleteFromLevel(r->Children, 0, cut);
-        r->Length -= cut;
-        r->Offset = p;
+        // The part of the delete inside the range, in its children's terms.
+        const Rint64 from = std::max(p, old.start), to = std::min(p + n, old.end);
+        if (to > from)
+            FollowDelete(r->Children, from - old.start, to - from);
+        r->Offset = x.start;
+        r->Length = x.end - x.start;
         ++k;
-        break;
     }
-    for (; k < list.size(); ++k)
-        if (list[k]->Offset > p)
-            list[k]->Offset -= n;
 }
 
 void Probe(RSyntaxHighlighter::RefreshStep step)
@@ -95,7 +94,7 @@ void Probe(RSyntaxHighlighter::RefreshStep step)
 std::atomic<void (*)(RSyntaxHighlighter::RefreshStep)> RSyntaxHighlighter::RefreshProbe{nullptr};
 
 RSyntaxHighlighter::RSyntaxHighlighter(RepaintFn repaint)
-    : m_repaint(std::move(repaint)), m_pendingId(m_pending.AddRange(0, 0, kPendingRules))
+    : m_repaint(std::move(repaint))
 {
 }
 
@@ -117,16 +116,16 @@ void RSyntaxHighlighter::Clear()
 {
     RWriteLocker lock(&Lock);
     FreeRangeList(Ranges);
-    m_pending.Set(m_pendingId, 0, 0);
+    m_pending = {0, 0};
 }
 
 void RSyntaxHighlighter::WidenDirty(Rint64 s, Rint64 e)
 {
-    const RMovingRanges::Range d = m_pending.Get(m_pendingId);
+    const RMovingRanges::Range d = m_pending;
     if (d.start >= d.end)
-        m_pending.Set(m_pendingId, s, e);
+        m_pending = {s, e};
     else
-        m_pending.Set(m_pendingId, std::min(d.start, s), std::max(d.end, e));
+        m_pending = {std::min(d.start, s), std::max(d.end, e)};
 }
 
 void RSyntaxHighlighter::WidenRepaint(Rint64 s, Rint64 e)
@@ -149,7 +148,7 @@ void RSyntaxHighlighter::MarkDirty(Rint64 start, Rint64 end)
 RMovingRanges::Range RSyntaxHighlighter::Pending() const
 {
     RReadLocker lock(&Lock);
-    return m_pending.Get(m_pendingId);
+    return m_pending;
 }
 
 void RSyntaxHighlighter::Update(RSyntaxParseState *state, RSyntaxQuery *query)
@@ -249,9 +248,9 @@ void RSyntaxHighlighter::ScanBlock(RSyntaxParseState *state, int blockIndex, RSy
             return;
         }
         // A range asked for meanwhile stays pending with what was scanned.
-        const RMovingRanges::Range now = m_pending.Get(m_pendingId);
+        const RMovingRanges::Range now = m_pending;
         if (now.start == a && now.end == b)
-            m_pending.Set(m_pendingId, 0, 0);
+            m_pending = {0, 0};
         m_repaintStart = m_repaintEnd = 0;
         Merge(Ranges, top, nullptr, 0, a, b);
         FreeRangeList(top);
@@ -321,11 +320,12 @@ void RSyntaxHighlighter::OnEdit(RChangeKind kind, Rint64 start, Rint64 length)
     RWriteLocker lock(&Lock);
     ++Generation;
     if (kind == RChangeKind::Insert) {
-        InsertIntoLevel(Ranges, start, length);
-        m_pending.ShiftForInsert(start, length);
+        FollowInsert(Ranges, start, length);
+        RMoveRule::AfterInsert(m_pending, kPendingRules, start, length);
     } else {
-        DeleteFromLevel(Ranges, start, length);
-        m_pending.ShiftForDelete(start, length);
+        FollowDelete(Ranges, start, length);
+        bool gone = false; // the pending range has no removal rule
+        RMoveRule::AfterDelete(m_pending, kPendingRules, start, length, &gone);
     }
 }
 

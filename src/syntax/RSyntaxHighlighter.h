@@ -90,6 +90,5 @@ private:
     // The range waiting for a rescan, moved by OnEdit with the ranges and
     // the tree (not by the document, which moves before the tree does);
     // under Lock.
-    RMovingRanges m_pending;
-    RMovingRanges::Id m_pendingId = -1;
+    RMovingRanges::Range m_pending{0, 0};
 };

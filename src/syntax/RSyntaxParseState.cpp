@@ -4,6 +4,8 @@
 #include "config/RConfig.h"
 #include "config/records/RSyntax.h"
 #include "document/RFile.h"
+#include "document/RMoveRule.h"
+#include "syntax/RListTSRange.h"
 #include "syntax/RSyntaxMemory.h"
 #include "syntax/RSyntaxQuery.h"
 #include "syntax/RSyntaxWideNodes.h"
@@ -455,6 +457,18 @@ void RSyntaxParseState::QueueDirtyBlocks()
     }
 }
 
+namespace {
+
+// A block takes bytes inserted anywhere from its first byte to just past its
+// last; a delete cuts it, and one it empties goes.
+constexpr uint32_t kBlockRules = RMovingRanges::EndGrowsOnInsert |
+                                 RMovingRanges::RemoveWhenEmptied | RMovingRanges::CoverAtStart;
+// A block whose first byte a delete takes (or whose start it reaches from
+// before) goes whole: its text is parsed again from where the delete ends.
+constexpr uint32_t kBlockStartRules = RMovingRanges::RemoveWhenTouched | RMovingRanges::CoverAtEnd;
+
+} // namespace
+
 void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmpty)
 {
     std::lock_guard<std::recursive_mutex> guard(BlocksMutex);
@@ -468,33 +482,39 @@ void RSyntaxParseState::OnEdit(RChangeKind kind, Rint64 P, Rint64 N, int keepEmp
     // Blocks overlap, so one before the found index may hold P too.
     const int i = 0;
     if (kind == RChangeKind::Delete) {
-        const Rint64 C = P + N;
         for (size_t k = size_t(i); k < Blocks.size();) {
             RSyntaxBlock *b = Blocks[k];
             const Rint64 bs = b->Start.load();
-            const Rint64 be = bs + b->Length.load();
-            if (bs > C) {
-                b->Start = bs - N;
+            RMoveRule::Range r{bs, bs + b->Length.load()};
+            const Rint64 oldLength = r.end - r.start;
+            RMoveRule::Range start{bs, bs};
+            bool emptied = false, startGone = false;
+            if (!RMoveRule::AfterDelete(r, kBlockRules, P, N, &emptied)) {
                 ++k;
-            } else if (bs > P || (bs >= P && be <= C)) {
-                DeleteBlock(b, true);
-            } else if (be > P) {
-                const Rint64 cut = std::min(be - P, N);
-                b->Length = b->Length.load() - cut;
-                NotifyBlockEdit(b, RChangeKind::Delete, P, cut, true);
-                ++k;
-            } else {
-                ++k;
+                continue;
             }
+            RMoveRule::AfterDelete(start, kBlockStartRules, P, N, &startGone);
+            if (emptied || startGone) {
+                DeleteBlock(b, true);
+                continue;
+            }
+            b->Start = r.start;
+            b->Length = r.end - r.start;
+            // Cut, not moved whole: its tree loses the bytes too.
+            if (r.end - r.start != oldLength)
+                NotifyBlockEdit(b, RChangeKind::Delete, P, oldLength - (r.end - r.start), true);
+            ++k;
         }
     } else if (kind == RChangeKind::Insert) {
         for (size_t k = size_t(i); k < Blocks.size(); ++k) {
             RSyntaxBlock *b = Blocks[k];
             const Rint64 bs = b->Start.load();
-            if (bs > P) {
-                b->Start = bs + N;
-            } else if (bs + b->Length.load() >= P) {
-                b->Length = b->Length.load() + N;
+            RMoveRule::Range r{bs, bs + b->Length.load()};
+            if (!RMoveRule::AfterInsert(r, kBlockRules, P, N))
+                continue;
+            b->Start = r.start;
+            if (r.start == bs) {
+                b->Length = r.end - r.start;
                 NotifyBlockEdit(b, RChangeKind::Insert, P, N, true);
             }
         }
@@ -591,7 +611,7 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
     for (RSyntaxBlock *child : children) {
         if (!child->Parser || !ts_parser_language(child->Parser))
             continue;
-        std::vector<TSRange> ranges;
+        RListTSRange ranges;
         // The page's thread edits the child's ranges and tree under its lock.
         std::vector<TSRange> old;
         bool dirty = false;
@@ -605,20 +625,26 @@ void RSyntaxParseState::UpdateInjections(RSyntaxBlock *block, Rint64 start, Rint
                 old.assign(previous, previous + count);
             dirty = child->Dirty || !child->Tree;
         }
-        for (const TSRange &r : old)
-            if (r.end_byte <= lo || r.start_byte >= hi)
-                ranges.push_back(r);
+        auto byStart = [](const TSRange &x, const TSRange &y) { return x.start_byte < y.start_byte; };
+        // What the query found in the stretch takes the place of the old
+        // ranges that touch it, one ending right at its start included.
         auto it = found.find(child->InjectedSyntaxId);
-        if (it != found.end())
-            for (const TSRange &r : it->second)
-                if (r.end_byte > lo && r.start_byte < hi)
-                    ranges.push_back(r);
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const TSRange &x, const TSRange &y) { return x.start_byte < y.start_byte; });
+        if (it != found.end()) {
+            std::vector<TSRange> &own = it->second;
+            std::sort(own.begin(), own.end(), byStart);
+            for (const TSRange &r : own)
+                if (r.end_byte >= lo && r.start_byte < hi)
+                    ranges.Append(r);
+        }
+        std::sort(old.begin(), old.end(), byStart);
+        ranges.MergeWithOld(old.data(), int(old.size()), lo, hi);
+        // The parser takes only ranges in order that do not overlap.
         std::vector<TSRange> clean;
-        for (const TSRange &r : ranges)
+        for (int i = 0; i < ranges.GetCount(); ++i) {
+            const TSRange &r = ranges.Items[i];
             if (clean.empty() || clean.back().end_byte <= r.start_byte)
                 clean.push_back(r);
+        }
         if (clean.empty()) {
             if (old.empty()) {
                 RSyntaxMemoryScope scope(child->MemoryCounter());

@@ -12,11 +12,13 @@
 #include "document/RFile.h"
 
 #include <QLibrary>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 
 namespace {
@@ -574,11 +576,23 @@ char *RBeautifier::BeautifyAStyle(RCharSet *set, int endian, const char *text, R
 {
     BeautifyLibraryCache &cache = BeautifyCache();
     const char *options = m_options ? m_options : "";
+    // The module repeats the line break it finds in the text between the
+    // lines it makes: a text without one gets one, taken off again after.
     if (!IsWideSet(set)) {
+        const bool addBreak = length > 0 && !std::memchr(text, '\n', size_t(length)) &&
+                              !std::memchr(text, '\r', size_t(length));
+        std::string withBreak;
+        if (addBreak) {
+            withBreak.assign(text, size_t(length));
+            withBreak += '\n';
+            text = withBreak.c_str();
+        }
         char *result = cache.astyle.load()(text, options, &AStyleErrorHandler, &BeautifyAlloc);
         if (!result)
             return nullptr;
         *outLength = Rint64(std::strlen(result));
+        if (addBreak && *outLength > 0 && result[*outLength - 1] == '\n')
+            result[--*outLength] = 0;
         return result;
     }
     AStyleMainUtf16Fn utf16 = cache.astyleUtf16.load();
@@ -599,6 +613,12 @@ char *RBeautifier::BeautifyAStyle(RCharSet *set, int endian, const char *text, R
         if (endian)
             SwapUInt16Array(input.data(), int(input.size() * 2));
     }
+    const bool addBreak = !input.empty() &&
+                          std::find_if(input.begin(), input.end(), [](char16_t u) {
+                              return u == u'\n' || u == u'\r';
+                          }) == input.end();
+    if (addBreak)
+        input.push_back(u'\n');
     input.push_back(0);
     char16_t *result = utf16(input.data(), reinterpret_cast<const char16_t *>(optionText.utf16()),
                              &AStyleErrorHandlerUtf16, &BeautifyAllocUtf16);
@@ -607,6 +627,8 @@ char *RBeautifier::BeautifyAStyle(RCharSet *set, int endian, const char *text, R
     Rint64 units = 0;
     while (result[units])
         ++units;
+    if (addBreak && units > 0 && result[units - 1] == u'\n')
+        result[--units] = 0;
     if (units32) {
         const QString back = QString::fromUtf16(result, qsizetype(units));
         delete[] reinterpret_cast<char *>(result);

@@ -2,6 +2,7 @@
 #include "ui/RWidgetText.h"
 
 #include "base/text/RCharSetIds.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RMessages.h"
 #include "ui/RWindowPlacement.h"
@@ -340,17 +341,14 @@ void TFormBaseConverter::ConvertValue(const QString &text, int kind, int field)
             set ? set->FromUnicode(endian ? 1 : 0, text.constData(), int(text.size())) : QByteArray();
         encoded.truncate(int(text.size()));
         if (field == FieldEbcdic)
-            for (char &c : encoded)
-                c = char(AsciiToEbcdic(uint8_t(c)));
+            LatinBytesToEbcdic(reinterpret_cast<const uint8_t *>(encoded.constData()),
+                               reinterpret_cast<uint8_t *>(encoded.data()), int(encoded.size()));
         bytes = encoded;
         failed = bytes.isEmpty();
     } else if (!failed && field == FieldUnicode) {
-        for (QChar c : text) {
-            const uint16_t u = c.unicode();
-            const uint8_t lo = uint8_t(u & 0xFF), hi = uint8_t(u >> 8);
-            bytes.append(char(big ? hi : lo));
-            bytes.append(char(big ? lo : hi));
-        }
+        bytes.resize(text.size() * 2);
+        StringToUtf16Bytes(text, reinterpret_cast<uint8_t *>(bytes.data()), bytes.size(),
+                           big ? 1 : 0);
     }
     if (failed) {
         // Text that does not read empties the other fields.
@@ -381,14 +379,15 @@ void TFormBaseConverter::ShowBytes(const QByteArray &bytes, int field)
     if (field != FieldEbcdic)
         texts[FieldAscii] = BaseConverterDecode(bytes);
     if (field != FieldAscii) {
+        QByteArray latin(bytes.size(), '\0');
+        EbcdicBytesToLatin(b, reinterpret_cast<uint8_t *>(latin.data()), n);
         QString e;
-        for (uint8_t byte : bytes) {
-            const uint8_t a = EbcdicToAscii(byte);
-            if (a < 32 || a > 127) {
+        for (char a : latin) {
+            if (uint8_t(a) < 32 || uint8_t(a) > 127) {
                 e.clear();
                 break;
             }
-            e.append(QChar(a));
+            e.append(QChar(uchar(a)));
         }
         texts[FieldEbcdic] = e;
     }
@@ -440,7 +439,7 @@ void TFormBaseConverter::ShowInteger(int64_t value, int field)
         if (magnitude <= 255) {
             texts[FieldAscii] = BaseConverterDecode(QByteArray(1, char(magnitude)));
             const uint8_t a = EbcdicToAscii(uint8_t(magnitude));
-            if (a >= 32 && a <= 127)
+            if (IsPrintableAscii(a))
                 texts[FieldEbcdic] = QString(QChar(a));
         }
     }

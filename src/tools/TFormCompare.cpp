@@ -708,6 +708,7 @@ void TFormCompare::RunCompare(int type, const QString &fileA, const QString &fil
                 // The documents move the records' starts as they are edited.
                 c->TrackDocument(0, a->GetFile());
                 c->TrackDocument(1, b->GetFile());
+                c->FollowEdits();
             }
             RToolsHost *host = RToolsHost::Get();
             if (result < 0) {

@@ -1,6 +1,7 @@
 #include "tools/TFormConverter.h"
 
 #include "base/text/RFormat.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RTypedValue.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
@@ -43,7 +44,7 @@ QString ConverterHexText(int64_t value)
 
 QString ConverterCharText(int64_t value)
 {
-    return value >= 32 && value <= 127 ? QString(QChar(char16_t(value))) : QString();
+    return IsPrintableAscii(value) ? QString(QChar(char16_t(value))) : QString();
 }
 
 // Whether the document starts with the set's byte-order mark.

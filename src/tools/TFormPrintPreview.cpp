@@ -1,5 +1,6 @@
 #include "tools/TFormPrintPreview.h"
 
+#include "base/files/RSystemUtils.h"
 #include "ui/RWidgetText.h"
 #include "page/RPageHost.h"
 #include "page/TFormEdit.h"
@@ -389,11 +390,11 @@ QRect TFormPrintPreview::FitPage(const QRect &target, int pageRight, int pageBot
     const int h = target.bottom() - target.top();
     QRect r;
     if (h > 0 && aspect > double(w) / h) {
-        const int drawn = int(std::floor(w / aspect + 0.5));
+        const int drawn = RoundToInt(w / aspect);
         const int top = target.top() + (h - drawn) / 2;
         r = QRect(QPoint(target.left(), top), QPoint(target.right(), top + drawn));
     } else {
-        const int drawn = int(std::floor(aspect * h + 0.5));
+        const int drawn = RoundToInt(aspect * h);
         const int left = target.left() + (w - drawn) / 2;
         r = QRect(QPoint(left, target.top()), QPoint(left + drawn, target.bottom()));
     }

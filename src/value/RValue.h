@@ -244,8 +244,16 @@ public:
     int XorAssign(const RValue &other);
     int ShlAssign(const RValue &count);
     int ShrAssign(const RValue &count);
+    // Rotation within the width; a count of 0 or less or above the width
+    // gives RV_SHIFT_RANGE.
+    int RotateLeft(const RValue &count);
+    int RotateRight(const RValue &count);
     int RotateLeftFrom(const RValue &source, int count);
     int RotateRightFrom(const RValue &source, int count);
+    // Raise to (MaxAssign) or cap at (MinAssign) the other value converted to
+    // this code; a pair that does not compare counts as less.
+    int MaxAssign(const RValue &other);
+    int MinAssign(const RValue &other);
     static uint64_t LowBitMask(int n) { return n >= 64 ? ~0ull : (n <= 0 ? 0 : (1ull << n) - 1); }
     int Negate();
     int BitNot();

@@ -760,6 +760,54 @@ int RValue::ShrAssign(const RValue &count)
     return 0;
 }
 
+// The count is tested before the code; the wrapped bits come from a copy.
+static int RValueRotateBy(RValue &value, const RValue &count, bool left)
+{
+    const RValue copy(value);
+    int n;
+    if (!rvops::CountOf(count, n))
+        return RV_INCOMPATIBLE;
+    const int size = RValue::ElementSize(value.Type);
+    if (size < 0)
+        return RV_INCOMPATIBLE;
+    if (n <= 0 || n > 8 * size)
+        return RV_SHIFT_RANGE;
+    if (value.Type < 0 || value.Type > 7)
+        return RV_INCOMPATIBLE;
+    return left ? value.RotateLeftFrom(copy, n) : value.RotateRightFrom(copy, n);
+}
+
+int RValue::RotateLeft(const RValue &count)
+{
+    return RValueRotateBy(*this, count, true);
+}
+
+int RValue::RotateRight(const RValue &count)
+{
+    return RValueRotateBy(*this, count, false);
+}
+
+static int RValueLimitAssign(RValue &value, const RValue &other, bool raise)
+{
+    RValue converted;
+    if (RValue::Convert(&converted, &other, value.Type, false) < 0)
+        return RV_INCOMPATIBLE;
+    const int c = value.Compare(converted);
+    if (raise ? c < 0 : c > 0)
+        return value.Assign(converted) < 0 ? RV_INCOMPATIBLE : 0;
+    return 0;
+}
+
+int RValue::MaxAssign(const RValue &other)
+{
+    return RValueLimitAssign(*this, other, true);
+}
+
+int RValue::MinAssign(const RValue &other)
+{
+    return RValueLimitAssign(*this, other, false);
+}
+
 int RValue::RotateLeftFrom(const RValue &source, int count)
 {
     if (source.Type < 0 || source.Type > 7)

@@ -1,11 +1,11 @@
 // String values and the text of values.
 #include "value/RValue.h"
 
+#include "base/text/RFormat.h"
 #include "base/text/RTypedValue.h"
 
 #include <QByteArray>
 #include <cstring>
-#include <strings.h>
 
 namespace RValueTextImpl {
 
@@ -139,10 +139,10 @@ int RValue::CompareCString(const RValue &a, const RValue &b, bool ignoreCase, in
     QByteArray x = rvtext::CText(a), y = rvtext::CText(b);
     int c;
     if (limit <= 0)
-        c = ignoreCase ? strcasecmp(x.constData(), y.constData())
+        c = ignoreCase ? StrCaseCompare(x.constData(), y.constData())
                        : std::strcmp(x.constData(), y.constData());
     else
-        c = ignoreCase ? strncasecmp(x.constData(), y.constData(), size_t(limit))
+        c = ignoreCase ? StrNCaseCompare(x.constData(), y.constData(), size_t(limit))
                        : std::strncmp(x.constData(), y.constData(), size_t(limit));
     return rvtext::SignOf(c);
 }

@@ -3,7 +3,7 @@
 namespace {
 
 QWidget *(*gDialogFrameHook)() = nullptr;
-void (*gHelpTopicHook)(const char *) = nullptr;
+void (*gHelpTopicHook)(const char *, const char *) = nullptr;
 
 } // namespace
 
@@ -18,13 +18,13 @@ QWidget *GetDialogFrame(QWidget *fallback)
     return frame ? frame : fallback;
 }
 
-void SetHelpTopicHook(void (*hook)(const char *topic))
+void SetHelpTopicHook(void (*hook)(const char *topic, const char *anchor))
 {
     gHelpTopicHook = hook;
 }
 
-void ShowWidgetHelpTopic(const char *topic)
+void ShowWidgetHelpTopic(const char *topic, const char *anchor)
 {
     if (gHelpTopicHook)
-        gHelpTopicHook(topic);
+        gHelpTopicHook(topic, anchor);
 }

@@ -8,6 +8,7 @@ void SetDialogFrameHook(QWidget *(*hook)());
 // The main window frame; the fallback when no frame exists yet.
 QWidget *GetDialogFrame(QWidget *fallback = nullptr);
 
-void SetHelpTopicHook(void (*hook)(const char *topic));
-// Nothing happens without a help client.
-void ShowWidgetHelpTopic(const char *topic);
+void SetHelpTopicHook(void (*hook)(const char *topic, const char *anchor));
+// Nothing happens without a help client; anchor: a place within the topic,
+// or null for its start.
+void ShowWidgetHelpTopic(const char *topic, const char *anchor = nullptr);

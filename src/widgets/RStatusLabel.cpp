@@ -3,6 +3,7 @@
 #include "base/streams/RColor.h"
 #include "ui/RWidgetHelpers.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QMenu>
@@ -22,6 +23,12 @@ void RStatusLabel::SetHighlighted(int on)
     if (highlighted == on)
         return;
     highlighted = on;
+    // A popup opened from the label takes the pointer, so no hover leave
+    // arrives while it is open: when it ends, hover follows the pointer.
+    if (!on && hovered) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        hovered = rect().contains(at) && InClickablePart(at.x()) ? 1 : 0;
+    }
     update();
 }
 

@@ -11,7 +11,6 @@
 #include "config/RConfig.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -207,10 +206,7 @@ QString RTreeWorkspace::BuildToolTip(const QString &path, const QString &filter,
         out += close;
     }
     if (page && time > 0)
-        out += open + QStringLiteral("Modified on Disk: ") +
-               QDateTime::fromMSecsSinceEpoch(time).toLocalTime().toString(
-                   QStringLiteral("MMMM d, yyyy 'at' h:mm AP")) +
-               close;
+        out += open + QStringLiteral("Modified on Disk: ") + RFile::FormatFileTime(time) + close;
     return out;
 }
 

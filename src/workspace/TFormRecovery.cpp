@@ -8,6 +8,7 @@
 #include "config/RStateBlocks.h"
 #include "document/RFile.h"
 #include "syntax/RTheme.h"
+#include "ui/RWidgetHelpers.h"
 #include "ui/RWidgetState.h"
 #include "ui/RWidgetText.h"
 #include "ui/RWindowPlacement.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -46,7 +46,8 @@ QLabel *WarnIcon(QWidget *parent, const char *name)
 {
     auto *icon = new QLabel(parent);
     icon->setObjectName(QLatin1String(name));
-    icon->setPixmap(QPixmap(QLatin1String(kWarnIcon)));
+    // Through the icon: the high-density form where the screen wants it.
+    SetLabelPixmap(icon, QLatin1String(kWarnIcon));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     icon->setFixedWidth(20);
     return icon;
@@ -219,11 +220,7 @@ QString TFormRecovery::WarningColor()
 
 QString TFormRecovery::FormatRecoveryDate(Rint64 ms)
 {
-    if (ms == 0)
-        return QString();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-        .toLocalTime()
-        .toString(QStringLiteral("MMMM d, yyyy 'at' h:mm AP"));
+    return RFile::FormatFileTime(ms);
 }
 
 QString TFormRecovery::FormatByteCount(Rint64 n)

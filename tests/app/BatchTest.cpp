@@ -62,6 +62,29 @@ TEST(CommandLineBatch, HelpPrintsEveryOptionAndExits)
     }
 }
 
+// BeautifyString in C and JavaScript mode returns the lines it makes, each
+// with its line break, for a text given on one line.
+TEST(CommandLineBatch, BeautifyStringKeepsTheLineBreaksItMakes)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("b.1sc"),
+            "int err = 5;\n"
+            "string s = BeautifyString(BEAUTIFY_MODE_C, \"int main(){if(a){b;}return 0;}\", "
+            "\"\", err);\n"
+            "Printf(\"[%s] %d\\n\", s, err);\n"
+            "s = BeautifyString(BEAUTIFY_MODE_JAVASCRIPT, \"function f(){if(a){b();}}\", \"\", "
+            "err);\n"
+            "Printf(\"[%s] %d\\n\", s, err);\n");
+    const auto r = RunBatch(d, {QStringLiteral("-script:b.1sc")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.outBytes.contains("[int main() {\n    if(a) {\n        b;\n    }\n"
+                                    "    return 0;\n}] 0\n"))
+        << r.outBytes.toStdString();
+    EXPECT_TRUE(r.outBytes.contains("[function f() {\n    if(a) {\n        b();\n    }\n}] 0\n"))
+        << r.outBytes.toStdString();
+}
+
 TEST(CommandLineBatch, TemplateOutputAndErrorsReachTheStreamsWithTheStatus)
 {
     ORVO_REQUIRE_PROGRAM();
@@ -112,6 +135,46 @@ TEST(CommandLineBatch, ScriptExitCodeArgumentsAndSavedEdits)
     expected[2] = char(0x5A);
     expected[5] = char(0xA5);
     EXPECT_EQ(orvotest::ReadBytes(data), expected);
+}
+
+// A batch run on a machine without an X server: no display, no platform
+// named, and the script still runs; a start with a window says what it needs.
+TEST(CommandLineBatch, RunsWithoutADisplay)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), QByteArray("ABCD"));
+    d.Write(QStringLiteral("s.1sc"), "Printf(\"size %d\\n\", FileSize());\n");
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        apptest::PrepareChild(p, d.dir.path());
+        QProcessEnvironment env = p.processEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.setArguments(args);
+        p.start();
+        apptest::RunResult r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -998;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = p.readAllStandardError();
+        return r;
+    };
+    for (const char *noUi : {"-noui", "-NoUI"}) {
+        const auto r = run({QString::fromLatin1(noUi), QStringLiteral("data.bin"),
+                            QStringLiteral("-script:s.1sc")});
+        EXPECT_EQ(r.exitCode, 0) << noUi << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("size 4"))) << r.out.join('|').toStdString();
+        EXPECT_FALSE(r.err.contains("Fatal")) << r.err.toStdString();
+    }
+    const auto r = run({QStringLiteral("data.bin")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no display is set")) << r.err.toStdString();
 }
 
 // Each script of the command line starts the pages' parked positions
@@ -183,6 +246,8 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
             "char e[2];\nPrintf(\"<\");\ne = \"abcdef\";\nPrintf(\">\\n\");\n");
     d.Write(QStringLiteral("fail.1sc"), "int x;\nPrintf(\"[\");\nx = 5 / 0;\n");
     d.Write(QStringLiteral("open.1sc"), "Printf(\"no end\");\n");
+    d.Write(QStringLiteral("exit.1sc"), "Printf(\"a\\n\");\nExit(7);\n");
+    d.Write(QStringLiteral("parse.1sc"), "int a = 1;\nPrintf(\"a\\n\");\nint b = ;\n");
     const struct
     {
         const char *script;
@@ -192,6 +257,10 @@ TEST(CommandLineBatch, StandardOutputHoldsExactlyWhatTheScriptPrinted)
         {"warn.1sc", "<>\n", "\n*WARNING Line 3: String was automatically expanded."},
         {"fail.1sc", "[", "\n*ERROR Line 3: Division by zero."},
         {"open.1sc", "no end", ""},
+        // The result line ends its line: the shell's next text is not glued on.
+        {"exit.1sc", "a\nResult = 7 [7h]\n", ""},
+        // A parse error stops the compile: the heading alone, then the error.
+        {"parse.1sc", "", "*ERROR Line 3(9): Syntax error."},
     };
     for (const auto &c : cases) {
         const auto r = RunBatch(d, {QStringLiteral("-script:") + QLatin1String(c.script)});
@@ -230,6 +299,30 @@ TEST(CommandLineBatch, AnArgumentThatFailsFailsTheRunWithOneLine)
     }
     // A missing file is not made by a batch run that could not be asked.
     EXPECT_FALSE(QFile::exists(d.Path(QStringLiteral("missing.bin"))));
+}
+
+// A failing template ends the script that ran it; FileClose of the page a
+// script runs on closes it without trying to stop the script.
+TEST(CommandLineBatch, DocumentCallsOfAScriptEndOrCloseAsAsked)
+{
+    ORVO_REQUIRE_PROGRAM();
+    BatchDir d;
+    d.Write(QStringLiteral("data.bin"), "hello world");
+    d.Write(QStringLiteral("bad.bt"), "uchar x;\nlocal int a[2]; a[5] = 1;\n");
+    d.Write(QStringLiteral("run.1sc"),
+            "int r = RunTemplate(\"bad.bt\");\nPrintf(\"after r=%d\\n\", r);\n");
+    d.Write(QStringLiteral("close.1sc"), "FileClose();\nPrintf(\"closed\\n\");\n");
+
+    auto r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-script:run.1sc")});
+    EXPECT_EQ(r.exitCode, 156);
+    EXPECT_TRUE(r.err.contains("*ERROR Line 2: Array index out of range.")) << r.err.toStdString();
+    for (const QString &line : r.out)
+        EXPECT_FALSE(line.startsWith(QLatin1String("after"))) << line.toStdString();
+
+    r = RunBatch(d, {QStringLiteral("data.bin"), QStringLiteral("-script:close.1sc")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("closed"))) << r.out.join('|').toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
 TEST(CommandLineBatch, QuestionsOfARunTakeTheirDefaultsWithoutAWindow)

@@ -163,6 +163,10 @@ TEST(RConfigTest, CreateSettingsPublishesTheRecordAndItsFileNames)
     EXPECT_EQ(gConfig->OldConfigNames[1], dir + "OrvoEditor.cfg");
     EXPECT_EQ(gConfig->OldBookmarkNames[0], dir + "Bookmark%1.1bk");
     EXPECT_EQ(gConfig->OldConfigNames.size(), gConfig->OldBookmarkNames.size());
+    // The remembered file settings exist from the start, empty, for 256 files.
+    ASSERT_NE(gConfig->FileStates, nullptr);
+    EXPECT_EQ(gConfig->FileStates->Maximum, 256);
+    EXPECT_EQ(gConfig->FileStates->GetCount(), 0);
     if (!GetLegacyConfigDir(true).isEmpty()) {
         ASSERT_EQ(gConfig->OldConfigNames.size(), 4);
         EXPECT_EQ(gConfig->OldConfigNames[2], GetLegacyConfigDir(true) + "OrvoEditor%1.cfg");
@@ -237,7 +241,7 @@ TEST(RConfigTest, RecordDeletesTheRecordsOfEveryList)
         auto *menu = new RCustomMenu;
         menu->NewItem(0, QStringLiteral("Sub"), menu->NewItem(0, QStringLiteral("Top"), nullptr));
         c.CustomMenus.Append(menu);
-        c.FileStates = new RFileSettingsList;
+        c.FileStates->Remember(QStringLiteral("/a/b"), 1, 0, 0, 0, 0, 0, -1, 0);
     }
     EXPECT_EQ(g_charSetsDeleted, 2);
 }

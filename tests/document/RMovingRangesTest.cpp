@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -471,6 +472,89 @@ TEST(MovingRanges, UndoAndRedoAndInsertedFilesMoveThemToo)
     doc->RemoveMovingRanges(other);
     doc->InsertBytes(0, 1, bytes.data(), -1, RFile::UndoNone);
     EXPECT_EQ(set->Position(mark), 5065);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MovingRanges, AWatcherHearsEachEditOnTheEditingThreadAfterTheShift)
+{
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->New(QStringLiteral("Untitled1"), false);
+    std::vector<uint8_t> bytes(100, 'x');
+    doc->InsertBytes(0, 100, bytes.data(), -1, RFile::UndoNone);
+    M *set = doc->AddMovingRanges();
+    M *quiet = doc->AddMovingRanges();
+    const M::Id mark = set->AddPoint(60, kBookmark);
+    const M::Id hit = set->AddRange(70, 80, kFindHit);
+    const M::Id other = quiet->AddPoint(75, kBookmark);
+
+    struct Heard
+    {
+        RMovingRanges::Feedback feedback;
+        Rint64 markAt; // as the watcher read it
+        bool sameThread;
+        bool locked;   // the document's lock still held by the editor
+    };
+    std::vector<Heard> heard;
+    const std::thread::id editing = std::this_thread::get_id();
+    set->Watch([&](const RMovingRanges::Feedback &f) {
+        // Another thread can take the lock only when the editor let it go.
+        bool free = false;
+        std::thread probe([&] {
+            free = doc->TryLock();
+            if (free)
+                doc->Unlock();
+        });
+        probe.join();
+        heard.push_back({f, set->Position(mark), std::this_thread::get_id() == editing, !free});
+    });
+
+    doc->InsertBytes(10, 5, bytes.data(), -1, RFile::UndoNone);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].feedback.kind, RChangeKind::Insert);
+    EXPECT_EQ(heard[0].feedback.position, 10);
+    EXPECT_EQ(heard[0].feedback.length, 5);
+    EXPECT_TRUE(heard[0].feedback.moved);
+    EXPECT_TRUE(heard[0].feedback.removed.empty());
+    EXPECT_EQ(heard[0].markAt, 65);
+    EXPECT_TRUE(heard[0].sameThread);
+    EXPECT_FALSE(heard[0].locked);
+
+    // Past every entry: nothing moved, the owner still hears of the edit.
+    doc->InsertBytes(100, 1, bytes.data(), -1, RFile::UndoNone);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_FALSE(heard[1].feedback.moved);
+
+    // The delete takes the hit and the other set's point; each owner hears
+    // only of its own, the watched set's through the call alone.
+    doc->DeleteBytes(78, 3, RFile::UndoNone);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].feedback.kind, RChangeKind::Delete);
+    EXPECT_EQ(heard[2].feedback.removed, std::vector<M::Id>{hit});
+    EXPECT_TRUE(heard[2].feedback.moved);
+    EXPECT_TRUE(set->TakeRemoved().empty());
+    EXPECT_EQ(quiet->TakeRemoved(), std::vector<M::Id>{other});
+
+    // An overwrite moves nothing; the owner decides what it takes.
+    doc->OverwriteBytes(0, 2, bytes.data(), -1, RFile::UndoNone);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].feedback.kind, RChangeKind::Overwrite);
+    EXPECT_FALSE(heard[3].feedback.moved);
+
+    // Undo reaches the owner as the edit it makes.
+    doc->InsertBytes(0, 1, bytes.data(), -1, RFile::UndoSingle);
+    doc->UndoLog()->Undo();
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard[5].feedback.kind, RChangeKind::Delete);
+    EXPECT_EQ(heard[5].markAt, 65);
+
+    // An owner that stops watching hears nothing more and polls again.
+    set->Watch(nullptr);
+    doc->DeleteBytes(0, 70, RFile::UndoNone);
+    EXPECT_EQ(heard.size(), 6u);
+    EXPECT_EQ(set->TakeRemoved(), std::vector<M::Id>{mark});
 }
 
 } // namespace

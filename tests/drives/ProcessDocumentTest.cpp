@@ -401,8 +401,10 @@ TEST_F(ProcessDocumentTest, BytesGoneAfterTheOpenShowAsUnreadableNeverAsZeros)
     EXPECT_TRUE(answered());
     SetNoWarningsMode(true);
     EXPECT_EQ(box, why);
-    if (const QMimeData *copied = QGuiApplication::clipboard()->mimeData())
-        for (const QString &format : copied->formats())
+    if (const QMimeData *copied = QGuiApplication::clipboard()->mimeData()) {
+        for (const QString &format : copied->formats()) {
             EXPECT_FALSE(copied->data(format).contains(QByteArray(4, '\0')))
                 << format.toStdString();
+        }
+    }
 }

@@ -277,4 +277,80 @@ TEST_F(DockedBarsE2e, BarsWorkAfterDockingBackASecondStartAndASplit)
     EXPECT_EQ(s.waitForExit(), 0);
 }
 
+
+// Bars shown in a floating group that is docked back, floated and closed,
+// then a split: the bars show below both groups, and Escape on one hides
+// it and leaves the group the caret was in current (it went to the other
+// group, whose page came next in the keys' order).
+TEST_F(DockedBarsE2e, EscapeOnABarBelowASplitKeepsTheCaretsGroup)
+{
+    E2eOptions o;
+    for (int i = 1; i <= 3; ++i)
+        o.files[QStringLiteral("a%1.txt").arg(i)] = QStringLiteral("file %1\n").arg(i).toUtf8();
+    o.args = QStringList{QStringLiteral("a1.txt"), QStringLiteral("a2.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a2.txt"))));
+    // The goto and find bars shown and hidden in the window that has the keys.
+    const QStringList commands{QStringLiteral("ctrl+l"), QStringLiteral("ctrl+f")};
+    auto showAndHide = [&](quint64 window, const QString &command) {
+        const QRect area = s.windowGeometry(window);
+        const QImage before = s.screenshot();
+        s.key(command);
+        if (!s.waitFor([&] { return Changed(before, s.screenshot(), area) > kBarPixels; }, 10000,
+                       QStringLiteral("the bar shown")))
+            return false;
+        s.key(QStringLiteral("Escape"));
+        return s.waitFor([&] { return Changed(before, s.screenshot(), area) < kCaretPixels; },
+                         10000, QStringLiteral("the bar gone"));
+    };
+    quint64 floating = TearOffSecondTab(s);
+    ASSERT_NE(floating, 0u);
+    for (const QString &command : commands)
+        ASSERT_TRUE(showAndHide(floating, command));
+    ASSERT_TRUE(DockBack(s, floating, 1));
+    floating = TearOffSecondTab(s);
+    ASSERT_NE(floating, 0u);
+    for (const QString &command : commands)
+        ASSERT_TRUE(showAndHide(floating, command));
+    s.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(s.waitForNoWindow(FloatingTitle(QStringLiteral("a2.txt"))));
+    s.clickMainWindow();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a1.txt"))));
+    s.runBatch({s.file(QStringLiteral("a3.txt"))});
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a3.txt"))));
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+    s.key(QStringLiteral("v"));
+    ASSERT_TRUE(s.waitFor([&] { return !s.running() || s.visibleWindows() == 1; }, 10000,
+                          QStringLiteral("the menu closed")));
+
+    const struct
+    {
+        const char *file;
+        QPoint page;
+    } groups[] = {{"a3.txt", RightGroupPage(s)}, {"a1.txt", MainPage(s)}};
+    for (const auto &group : groups) {
+        SCOPED_TRACE(group.file);
+        const QString file = QString::fromLatin1(group.file);
+        s.clickAbs(group.page.x(), group.page.y());
+        ASSERT_TRUE(s.waitForActiveTitle(Title(file)));
+        for (const QString &command : commands) {
+            SCOPED_TRACE(command.toStdString());
+            ASSERT_TRUE(showAndHide(s.mainWindow(), command));
+            EXPECT_TRUE(s.waitForActiveTitle(Title(file))) << s.activeTitle().toStdString();
+        }
+        // The keys still reach that group's page: a typed letter lands in
+        // its file.
+        s.key(QStringLiteral("ctrl+Home"));
+        s.type(QStringLiteral("x"));
+        s.key(QStringLiteral("ctrl+s"));
+        EXPECT_TRUE(s.waitForFile(s.file(file), QByteArray("x") + QStringLiteral("file %1\n")
+                                                                     .arg(file.mid(1, 1))
+                                                                     .toUtf8()));
+    }
+    EXPECT_EQ(E2eSession::readFile(s.file(QStringLiteral("a2.txt"))), QByteArray("file 2\n"));
+    ASSERT_TRUE(s.quit());
+    EXPECT_EQ(s.waitForExit(), 0);
+}
+
 } // namespace

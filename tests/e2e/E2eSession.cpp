@@ -379,6 +379,17 @@ bool E2eSession::startProgram()
                                       .right(2000)));
         return false;
     }
+    // The start-up picture stays on top of the window for a moment: a case
+    // starts once it is gone, so no screenshot of the window holds it.
+    const auto splashUp = [this] {
+        const QList<quint64> ids = topLevels(true);
+        return std::any_of(ids.cbegin(), ids.cend(),
+                           [this](quint64 id) { return isSplash(id); });
+    };
+    if (!poll([&] { return !splashUp(); }, m_o.startTimeoutMs, [this] { return running(); })) {
+        fail(QStringLiteral("the start-up picture stayed up"));
+        return false;
+    }
     return true;
 }
 
@@ -582,7 +593,7 @@ QMap<QByteArray, int> ParseShell(const QByteArray &out)
 }
 } // namespace
 
-QList<quint64> E2eSession::topLevels() const
+QList<quint64> E2eSession::topLevels(bool withSplash) const
 {
     if (!running())
         return {};
@@ -601,7 +612,12 @@ QList<quint64> E2eSession::topLevels() const
         if (!errors.contains("X Error"))
             break;
     }
-    return ParseIds(out);
+    // The start-up picture closes on a timer of its own: counted, it would
+    // change a window count or pass for a question at any moment.
+    QList<quint64> ids = ParseIds(out);
+    if (!withSplash)
+        ids.removeIf([this](quint64 id) { return isSplash(id); });
+    return ids;
 }
 
 QStringList E2eSession::windowTitles() const
@@ -644,6 +660,24 @@ bool E2eSession::isDialog(quint64 window) const
                                 &code);
     return code == 0 && (out.contains("WM_TRANSIENT_FOR(WINDOW)") ||
                          out.contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+}
+
+bool E2eSession::isSplash(quint64 window) const
+{
+    const auto known = m_splash.constFind(window);
+    if (known != m_splash.constEnd())
+        return *known;
+    int code = -1;
+    const QByteArray out = tool(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), QString::number(window),
+                                 QStringLiteral("_NET_WM_WINDOW_TYPE")},
+                                &code);
+    // Not yet typed: asked again next time.
+    if (code != 0 || !out.contains("_NET_WM_WINDOW_TYPE("))
+        return false;
+    const bool splash = out.contains("_NET_WM_WINDOW_TYPE_SPLASH");
+    m_splash.insert(window, splash);
+    return splash;
 }
 
 bool E2eSession::isViewable(quint64 window) const
@@ -1111,7 +1145,10 @@ int E2eSession::visibleWindows() const
     const QByteArray out = tool(QStringLiteral("xdotool"),
                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                  QStringLiteral("--pid"), QString::number(pid())});
-    return int(out.trimmed().split('\n').size());
+    int n = 0;
+    for (quint64 id : ParseIds(out))
+        n += !isSplash(id);
+    return n;
 }
 
 bool E2eSession::openMenu(const QString &sequence, int timeoutMs)

@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QImage>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -147,6 +148,7 @@ public:
                           Kind kind = Kind::Any);
     bool isViewable(quint64 window) const; // mapped and not hidden
     bool isDialog(quint64 window) const;   // of Kind::Dialog
+    bool isSplash(quint64 window) const;   // the start-up picture
     bool waitForNoWindow(const QRegularExpression &title, int timeoutMs = DefaultTimeoutMs);
     // The main window (its title is "... - Orvo Editor" or "Orvo Editor").
     quint64 mainWindow() const;
@@ -251,7 +253,8 @@ private:
     bool passFirstRun();
     QStringList environment() const;
     QPoint origin() const;
-    QList<quint64> topLevels() const;
+    // The program's top-level windows, the start-up picture left out.
+    QList<quint64> topLevels(bool withSplash = false) const;
     void stopProcess(QProcess *p);
     void fail(const QString &what);
     // Polls without recording a failure; stops early once stillWorth fails.
@@ -273,6 +276,7 @@ private:
     QString m_error;
     mutable int m_shots = 0;
     mutable quint64 m_mainWindow = 0;
+    mutable QHash<quint64, bool> m_splash; // a window's type never changes
 };
 
 // Skips the case, with the reason, when an outside tool is missing.

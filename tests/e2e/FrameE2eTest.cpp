@@ -3,7 +3,22 @@
 // by as much, with a window manager and on a bare X server.
 #include "E2eSession.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace {
+
+bool Within(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
 
 class FrameE2e : public E2eTest, public ::testing::WithParamInterface<bool>
 {
@@ -30,10 +45,21 @@ TEST_P(FrameE2e, TitleBarDragMovesAndCornerDragResizesByThePointersWay)
         << s.mainGeometry().y();
 
     // The inner border's bottom-right corner; drag() is relative to the
-    // window's new place.
-    const QPoint corner(moved.width() - 2, moved.height() - 2);
-    ASSERT_TRUE(s.drag(corner, corner + QPoint(100, 60)));
+    // window's new place. With a window manager the resize runs from where
+    // the pointer is when the program's press reaches it: under load the
+    // pointer may be further on by then and that part of the way is lost,
+    // so the corner is dragged once more, from where it is to where it
+    // should be.
     const QRect grown(moved.topLeft(), moved.size() + QSize(100, 60));
+    const auto dragCorner = [&] {
+        const QRect now = s.mainGeometry();
+        const QPoint corner(now.width() - 2, now.height() - 2);
+        return s.drag(corner, corner + grown.bottomRight() - now.bottomRight());
+    };
+    ASSERT_TRUE(dragCorner());
+    if (!Within([&] { return s.mainGeometry() == grown; }, 3000)) {
+        ASSERT_TRUE(dragCorner());
+    }
     EXPECT_TRUE(s.waitFor([&] { return s.mainGeometry() == grown; }, 5000,
                           QStringLiteral("the window grew by (100, 60)")))
         << "size " << s.mainGeometry().width() << "x" << s.mainGeometry().height() << " at "

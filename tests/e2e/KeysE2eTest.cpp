@@ -165,8 +165,9 @@ TEST_F(KeysE2e, EditingShortcutsFireTheirCommandOnce)
                 s.key(k);
             }
         }
-        if (step.clipboard)
+        if (step.clipboard) {
             EXPECT_TRUE(s.waitForClipboard(QString::fromLatin1(step.clipboard)));
+        }
         if (step.saved) {
             s.key(QStringLiteral("ctrl+s"));
             EXPECT_TRUE(s.waitForFile(path, QByteArray(step.saved)));
@@ -215,7 +216,7 @@ TEST_F(KeysE2e, DialogShortcutsOpenTheirWindowOnce)
 }
 
 // Alt and the underlined letter opens that menu of the bar: Alt+L the
-// Tools menu, whose last entry is Options.
+// Tools menu, whose last entry is Options, reached by arrow or by letter.
 TEST_F(KeysE2e, AltLOpensTheToolsMenu)
 {
     E2eOptions o;
@@ -225,14 +226,21 @@ TEST_F(KeysE2e, AltLOpensTheToolsMenu)
     ASSERT_TRUE(s.started()) << s.error();
     ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
 
-    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+l")));
-    s.keys({QStringLiteral("Up"), QStringLiteral("Return")});
     const QRegularExpression options(QStringLiteral("^Options$"));
-    const quint64 dialog = s.waitForDialog(options);
-    ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("Escape")}));
-    ASSERT_TRUE(s.waitForNoWindow(options));
-    ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
+    // Up and Return, and then the entry's own letter (O is no other
+    // entry's in that menu).
+    const QStringList ways[] = {{QStringLiteral("Up"), QStringLiteral("Return")},
+                                {QStringLiteral("o")}};
+    for (const QStringList &keys : ways) {
+        SCOPED_TRACE(keys.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(s.openMenu(QStringLiteral("alt+l")));
+        s.keys(keys);
+        const quint64 dialog = s.waitForDialog(options);
+        ASSERT_NE(dialog, 0u);
+        ASSERT_TRUE(s.closeDialog(dialog, {QStringLiteral("Escape")}));
+        ASSERT_TRUE(s.waitForNoWindow(options));
+        ASSERT_TRUE(s.waitForActiveTitle(DocumentTitle(QStringLiteral("menus.txt"))));
+    }
 }
 
 // Shortcuts that change which document is in front or make one: tabs,

@@ -288,3 +288,40 @@ TEST_F(StartupE2e, WelcomeTakesTheKeysOverTheWindowsOfTheCommandLine)
     EXPECT_TRUE(s.waitForNoWindow(welcome, 5000))
         << "windows: " << s.windowTitles().join(QStringLiteral(" | "));
 }
+
+// A first start that opens only a script: with no document in the main
+// window the script is its tab, not a window of its own beside the start
+// page. Clicked there it takes keys and saves, and the next start brings it
+// back to the same place.
+TEST_F(StartupE2e, AScriptAloneAtAFirstStartOpensInTheMainWindow)
+{
+    const QByteArray script("int a = 1;\nint b = 2;\n");
+    const QStringList mainOnly{QStringLiteral("t.1sc - Orvo Editor")};
+    E2eOptions o;
+    o.files[QStringLiteral("t.1sc")] = script;
+    o.args = QStringList{QStringLiteral("t.1sc")};
+    E2eSession first(o);
+    {
+        E2eSession &s = first;
+        ASSERT_TRUE(s.started()) << s.error();
+        EXPECT_TRUE(s.waitFor([&] { return s.windowTitles() == mainOnly; },
+                              E2eSession::DefaultTimeoutMs, QStringLiteral("the main window alone")))
+            << "windows: " << s.windowTitles().join(QStringLiteral(" | "));
+        s.saveScreenshot(QStringLiteral("script-first-start.png"));
+        // Into the page's text, left of the side docks, then to its start.
+        const QRect main = s.mainGeometry();
+        s.click(main.width() / 4, main.height() / 2);
+        s.keys({QStringLiteral("ctrl+Home")});
+        s.type(QStringLiteral("//"));
+        s.key(QStringLiteral("ctrl+s"));
+        EXPECT_TRUE(s.waitForFile(s.file(QStringLiteral("t.1sc")), "//" + script));
+        ASSERT_EQ(QuitAndWait(s), 0);
+    }
+    o.home = first.home();
+    o.args.clear();
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    EXPECT_TRUE(s.waitFor([&] { return s.windowTitles() == mainOnly; },
+                          E2eSession::DefaultTimeoutMs, QStringLiteral("the main window alone")))
+        << "windows: " << s.windowTitles().join(QStringLiteral(" | "));
+}

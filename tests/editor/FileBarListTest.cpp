@@ -7,6 +7,9 @@
 #include "widgets/RStatusLabel.h"
 #include "widgets/RToolButton.h"
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QHoverEvent>
 #include <QSizeGrip>
 #include <QTest>
 #include <QTreeWidget>
@@ -239,6 +242,47 @@ TEST(FileBarList, PlaceOpenersAndSizes)
     list->ShowList(0, kPage, host.opener, nullptr, "", {}, 0, 0);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(host.opener->popupOpen, 0);
+}
+
+// The popup takes the pointer, so the label that opened it never hears the
+// pointer leave: after a choice it must still look as it did before.
+TEST(FileBarList, AChoiceLeavesTheOpenerLabelUnlit)
+{
+    Host host;
+    RStatusLabel label(&host.window);
+    label.setText(QStringLiteral("Plain"));
+    label.SetHoverEnabled(1);
+    label.setGeometry(300, 360, 80, 20);
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    const QImage unlit = label.grab().toImage();
+
+    const QPoint inside(10, 10);
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(inside), QPointF(label.mapToGlobal(inside)),
+                      QPointF(-1, -1));
+    QApplication::sendEvent(&label, &enter);
+    ASSERT_EQ(label.hovered, 1);
+    ASSERT_NE(label.grab().toImage(), unlit);
+
+    TFormFileBarList *list = TFormFileBarList::Shared();
+    list->ShowList(4, kPage, nullptr, &label, "", {"Plain", "C/C++"}, 0, 1);
+    ASSERT_TRUE(list->isVisible());
+    QTreeWidgetItem *entry = list->ListInspector->topLevelItem(1);
+    // The pointer goes where the user's would, and back for later tests.
+    const QPoint pointer = QCursor::pos();
+    struct Restore
+    {
+        QPoint at;
+        ~Restore() { QCursor::setPos(at); }
+    } restore{pointer};
+    QCursor::setPos(list->ListInspector->viewport()->mapToGlobal(
+        list->ListInspector->visualItemRect(entry).center()));
+    ClickRow(list, entry);
+    ASSERT_FALSE(list->isVisible());
+    ASSERT_EQ(gChoices.size(), 1);
+    EXPECT_EQ(label.highlighted, 0);
+    EXPECT_EQ(label.hovered, 0);
+    EXPECT_EQ(label.grab().toImage(), unlit);
 }
 
 TEST(FileBarList, StoredSizesByVersionAndOutOfRangeSizes)

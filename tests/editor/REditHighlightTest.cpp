@@ -155,6 +155,41 @@ TEST_F(EditHighlightTest, TextSelectionsMatchWordsAndSkipBlanks)
     EXPECT_EQ(run(3, 1), Pairs{});
 }
 
+// Unwrapped lines far wider than the view: a copy of the selection that
+// starts on screen is found however far it runs past the right edge, and
+// with the view scrolled right the columns shown there are searched.
+TEST_F(EditHighlightTest, LongUnwrappedLinesAreSearchedWhereShown)
+{
+    QByteArray line(1100, 'a');
+    uint32_t x = 1;
+    for (int i = 0; i < line.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        line[i] = char('a' + (x >> 16) % 26);
+    }
+    TextView t(line + "\n" + line + "\n", false);
+    REditOrvo &v = *t.view;
+    v.autoHighlightBackColor = 0x00FFFF;
+    auto run = [&](Rint64 start, Rint64 length) {
+        v.selectionStart = start;
+        v.selectionLength = length;
+        v.UpdateSelectionHighlight();
+        v.ScheduleHighlightJobs();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            RThreadHighlight *thread = RThreadHighlight::Get();
+            return thread && thread->GetQueueCount() == 0 && !thread->isRunning();
+        }));
+        QCoreApplication::processEvents();
+        return Read(*v.autoHighlightRanges).items;
+    };
+    ASSERT_EQ(v.horizontalOffset, 0);
+    EXPECT_EQ(run(0, 900), (Pairs{{0, 900}, {1101, 900}}));
+    EXPECT_EQ(run(50, 1000), (Pairs{{50, 1000}, {1151, 1000}}));
+
+    v.SetHorizontalOffset(int(920 * v.charWidth));
+    ASSERT_GT(v.horizontalOffset, 900 * v.charWidth);
+    EXPECT_EQ(run(950, 100), (Pairs{{950, 100}, {2051, 100}}));
+}
+
 TEST_F(EditHighlightTest, RulesMatchOnTheThreadAndColourRows)
 {
     DocHex t("xxabbbcxx abc xyz");

@@ -38,7 +38,47 @@ void ContextMenu(QWidget *w, QPoint at)
     QApplication::sendEvent(w, &e);
 }
 
+// The events Qt delivers for quick clicks: the second (and fourth) press of
+// a series comes as a double-click event, the third as a plain press.
+void QuickClicks(QWidget *w, QPoint at, int clicks)
+{
+    for (int i = 0; i < clicks; ++i) {
+        if (i % 2)
+            QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
+
 } // namespace
+
+TEST_F(EditMouse, DoubleClickEventsSelectWordsLinesAndUnits)
+{
+    EditView t(QByteArray("alpha_beta gamma\nsecond line\n"), true);
+    const QPoint word = TextPoint(t.view.get(), 0, 3);
+    QuickClicks(t.view.get(), word, 2);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 10);
+    EXPECT_EQ(t->caretPos, 10);
+    t->lastPressTime = 0;
+    QuickClicks(t.view.get(), word, 3);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 17); // the line with its line feed
+    t->lastPressTime = 0;
+    QuickClicks(t.view.get(), word, 4);
+    EXPECT_EQ(t->selectionStart, 0);
+    EXPECT_EQ(t->selectionLength, 10); // the word again
+
+    EditView h(Counting(64));
+    QuickClicks(h.view.get(), HexPoint(h.view.get(), 20), 2);
+    EXPECT_EQ(h->selectionStart, 20);
+    EXPECT_EQ(h->selectionLength, 1);
+    h->lastPressTime = 0;
+    QuickClicks(h.view.get(), HexPoint(h.view.get(), 20), 3);
+    EXPECT_EQ(h->selectionStart, 16);
+    EXPECT_EQ(h->selectionLength, 16); // the row
+}
 
 TEST_F(EditMouse, ClicksDoubleClicksAndTripleClicksInText)
 {
@@ -199,6 +239,27 @@ TEST_F(EditMouse, ContextMenuKeepsOrMovesTheCaret)
     EXPECT_EQ(menu.at(3).at(1).toInt(), 1);
     EXPECT_EQ(menu.at(3).at(0).toPoint(),
               h->mapToGlobal(QPoint(5, HexPoint(h.view.get(), 16).y())));
+}
+
+TEST_F(EditMouse, ContextMenuBelowTheLastTextLineKeepsCaretAndSelection)
+{
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+        EditView t(QByteArray("first\nsecond abc\nlast"), true, 640, 200, wrap);
+        QSignalSpy menu(t.view.get(), &REditOrvo::OnContextMenu);
+        t->SetSelection(13, 3, 1, RSelectionShape::Stream); // "abc"
+        t->SetCursorPosition(16, 0, 0, 0, 1, 1);
+        ContextMenu(t.view.get(), QPoint(200, t->height() - 3));
+        EXPECT_EQ(t->caretPos, 16);
+        EXPECT_EQ(t->selectionStart, 13);
+        EXPECT_EQ(t->selectionLength, 3);
+        ASSERT_EQ(menu.count(), 1);
+        EXPECT_EQ(menu.at(0).at(1).toInt(), 0);
+        // On the last line itself the click still places the caret there.
+        ContextMenu(t.view.get(), TextPoint(t.view.get(), 2, 2));
+        EXPECT_EQ(t->caretPos, 19);
+        EXPECT_EQ(t->selectionLength, 0);
+    }
 }
 
 TEST_F(EditMouse, ControlDragsMakeColumnSelections)

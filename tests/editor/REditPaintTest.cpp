@@ -353,6 +353,30 @@ TEST_F(EditPaintTest, SplitCharactersDecodeFromTheCachedRowState)
     EXPECT_NE(rowOnly(), whole.copy(cell));
 }
 
+// The character area shows a soft hyphen as "-", other unprintable bytes
+// as ".".
+TEST_F(EditPaintTest, CharacterAreaShowsASoftHyphenAsAHyphen)
+{
+    QByteArray bytes(48, 'x');
+    bytes[1] = '-';
+    bytes[2] = char(0xAD);
+    bytes[3] = '.';
+    bytes[4] = char(0x01);
+    ShownHex t(bytes);
+    REditOrvo &v = *t.view;
+    v.SetCharSetById(CHARSET_ANSI);
+    v.caretPos = 40;
+    v.UpdateCaretX(true);
+    const QImage img = t.Grab();
+    auto cell = [&](int column) {
+        return img.copy(QRect(int(v.addressAreaWidth + v.rightCellX[column]), v.RowToY(0),
+                              int(v.charWidth), v.rowHeight));
+    };
+    EXPECT_EQ(cell(2), cell(1));
+    EXPECT_NE(cell(2), cell(3));
+    EXPECT_EQ(cell(4), cell(3));
+}
+
 TEST_F(EditPaintTest, ColoursWithoutStrengthDrawNothing)
 {
     QImage img(20, 20, QImage::Format_RGB32);

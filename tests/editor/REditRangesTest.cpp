@@ -244,9 +244,13 @@ TEST_F(EditRangesTest, RandomEditsMoveCaretsSelectionsAndFoundRangesAsThePlainMo
     Ranges autoModel, ruleModel;
     // A new search over the rows on screen: the model starts from its
     // results.
+    // The caret jumps into view: a glide would still be on its way when the
+    // search takes the rows on screen, and where it stood depends on how
+    // much of the last glide the wait let run.
     auto search = [&] {
         const Rint64 size = t.doc->Size();
-        low.SetCursorPosition(Rint64(rng() % uint64_t(std::max<Rint64>(size - 600, 1))), 0, 0, 0, 1, 1);
+        low.SetCursorPosition(Rint64(rng() % uint64_t(std::max<Rint64>(size - 600, 1))), 0, 0, 0,
+                              int(RCaretScroll::JumpNearest), 1);
         low.SetSelection(low.caretPos, 2, 0);
         low.autoHighlightPending = 1;
         low.highlightRulesPending = 1;

@@ -3,6 +3,7 @@
 #include "FindBarTestSupport.h"
 
 #include "document/RFileUnix.h"
+#include "editor/REditOrvo.h"
 #include "find/TFormOutputFind.h"
 #include "syntax/RTheme.h"
 
@@ -102,6 +103,33 @@ TEST_F(FindBarFindTest, FindNextWrapsAndSelectsTheHit)
     bar->ButtonFindNext->click();
     WaitForFind(page);
     EXPECT_EQ(page->GetSelectionStart(), 5);
+}
+
+TEST_F(FindBarFindTest, AHitNearTheRowStartScrollsTheViewBackToTheLeft)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("wide.txt"),
+                                    QByteArray("\n") + QByteArray(40, ' ') + "target here\n"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->IsTextMode());
+    page->SetWordWrap(0);
+    REditOrvo *view = page->CurrentView();
+    ASSERT_EQ(view->minimizeHorizontalScrolling, 1);
+    // A first line some 25 characters wider than the view: at its end the
+    // view is scrolled, and the hit below still shows.
+    const int wide = int(view->width() / view->charWidth) + 25;
+    ASSERT_EQ(page->GetFile()->InsertBytes(0, wide, QByteArray(wide, 'L').constData(), 0, 1),
+              wide);
+    page->SetSelection(wide, 0, 1);
+    page->SetCursorPosition(wide, 0, 0, RCaretScroll::JumpNearest, RNavReason::Plain);
+    ASSERT_GT(view->horizontalOffset, 0);
+    Settings().FindAllOccurrences = 0;
+    bar->ShowBar(0);
+    bar->EditFindValue->setText(QStringLiteral("target"));
+    bar->ButtonFindNext->click();
+    WaitForFind(page);
+    ASSERT_EQ(page->GetSelectionStart(), wide + 41);
+    EXPECT_LT(view->caretX - view->horizontalOffset, view->width());
+    EXPECT_EQ(view->horizontalOffset, 0);
 }
 
 TEST_F(FindBarFindTest, NothingFoundColoursTheValueBox)

@@ -261,18 +261,25 @@ TEST_F(FindBarTest, TypePopupsOfferTheirTypes)
     ASSERT_TRUE(Open(MakeFile(QStringLiteral("a.bin"), QByteArray(64, 'a'))));
     bar->ShowBar(1);
     TFormFloatingList *list = TFormFloatingList::GetFloatingList();
-    bar->on_ButtonReplaceType_pressed();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(bar->ButtonReplaceType, Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->ListInspector->count(), 15);
     EXPECT_EQ(list->ListInspector->item(14)->text(), QStringLiteral("Double (lf)"));
-    list->hide();
-    bar->on_ButtonFindType_pressed();
+    QTest::keyClick(list->ListInspector, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(bar->ButtonFindType, Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->ListInspector->count(), 18);
     EXPECT_EQ(list->ListInspector->item(1)->text(), QStringLiteral("Hex Bytes (h)"));
+    QTest::keyClick(list->ListInspector, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    QCoreApplication::processEvents();
     // Choosing an entry sets the type of this page's context.
-    emit list->selected(list->ListInspector->item(15)->text(), 15);
+    ChooseFindType(15);
     EXPECT_EQ(bar->FindType(), 15);
     EXPECT_EQ(bar->ButtonFindType->text(), QStringLiteral("Name:"));
-    list->hide();
 }
 
 TEST_F(FindBarTest, HexAndTextPagesKeepTheirOwnTypes)

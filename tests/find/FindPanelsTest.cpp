@@ -128,6 +128,38 @@ TEST_F(FindPanelsTest, DeleteLinesWithAndWithoutMatches)
     }
 }
 
+// Deleting many lines repaints a second page of the same document in a few
+// batches, as it does the page the command runs on, not once per line.
+TEST_F(FindPanelsTest, DeleteLinesHoldsTheRepaintsOfADuplicatePageToo)
+{
+    QByteArray text, left;
+    QList<QPair<Rint64, Rint64>> hits;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\n";
+        if (i % 2 == 0)
+            hits.append({text.size(), 1});
+        else
+            left += line;
+        text += line;
+    }
+    TFormEdit *page = Open(MakeFile(QStringLiteral("many.txt"), text));
+    ASSERT_TRUE(page && page->GetLineIndex());
+    TFormEdit *twin = w->CreateFileEditor(page->GetFile(), false, 0, false, -1, -1, true);
+    ASSERT_TRUE(twin);
+    w->SetCurrentFile(page, true);
+    FillPage(page, QStringLiteral("l"), hits);
+    SelectFirstHit();
+    int pageRepaints = 0, twinRepaints = 0;
+    QObject::connect(page, &TFormEdit::onInvalidateRange, [&] { ++pageRepaints; });
+    QObject::connect(twin, &TFormEdit::onInvalidateRange, [&] { ++twinRepaints; });
+    EXPECT_EQ(find->DeleteLines(true), 200);
+    EXPECT_EQ(Bytes(page->GetFile()), left);
+    EXPECT_LT(pageRepaints, 20);
+    EXPECT_LT(twinRepaints, 20);
+    EXPECT_GE(twinRepaints, 1); // the twin still shows the result
+    w->CloseAllFiles(false, false);
+}
+
 TEST_F(FindPanelsTest, DeleteLinesAtTheEndOfATextWithoutFinalLinefeed)
 {
     for (bool with : {true, false}) {

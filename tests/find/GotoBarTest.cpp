@@ -217,6 +217,37 @@ TEST_F(GotoBarTest, HistoryListsTheCurrentTypeAndTheKeysClampIt)
     EXPECT_EQ(bar->GetHistoryList().first(), QStringLiteral("zz"));
 }
 
+// The history list opens over the editor; the caret under it scrolls into
+// sight.
+TEST_F(GotoBarTest, TheHistoryListMovesTheCaretOutFromUnderIt)
+{
+    for (int i = 1; i <= 12; ++i)
+        config.GotoHistory.Add(QString::number(i * 16) + QStringLiteral("h,b"));
+    MakeCurrent(hex);
+    w->ShowGotoBar();
+    bar = TFormGotoBar::Get();
+    REditOrvo *view = hex->MainView();
+    view->SetTopRow(20, 0);
+    // The caret on the last whole row, just above the bar, under the list.
+    const Rint64 row = view->topLine + view->visibleRows - 2;
+    view->SetCursorPosition(row * view->bytesPerLine + 6, 0, 0, 0, 0, 1);
+    const Rint64 top = view->topLine;
+    const auto caretOnScreen = [&] {
+        QRect r;
+        return view->GetCaretRect(&r) ? QRect(view->mapToGlobal(r.topLeft()), r.size()) : QRect();
+    };
+
+    QTest::mouseClick(bar->EditGoto->button, Qt::LeftButton);
+    TFormFloatingList *list = TFormFloatingList::GetFloatingList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_GT(list->geometry().bottom(), view->mapToGlobal(QPoint(0, 0)).y() + 2 * view->rowHeight)
+        << "the list covers the editor's lower rows";
+    EXPECT_GT(view->topLine, top); // the caret shows above the list
+    EXPECT_FALSE(caretOnScreen().isEmpty());
+    EXPECT_FALSE(caretOnScreen().intersects(list->geometry()));
+    list->hide();
+}
+
 TEST_F(GotoBarTest, EscapeHidesAndFocusesThePage)
 {
     MakeCurrent(hex);

@@ -165,6 +165,34 @@ TEST_F(CommandItemsTest, NewFileTypeItemCreatesThePageAndAppliesItsTemplateEntry
     EXPECT_EQ(PageCount(), pages + 2);
 }
 
+// The types dialog stores a template by its menu name, which is not its
+// file's name: File > New of that type still runs it.
+TEST_F(CommandItemsTest, FileNewRunsTheTemplateATypeNamesByItsMenuName)
+{
+    const QString bt = MakeFile(QStringLiteral("t1.bt"), "uchar a;\n");
+    AddTemplate(QStringLiteral("t1"), bt, 1);
+    RFileInterface *unicode = config.FindInterfaceByName(QStringLiteral("&Unicode"));
+    ASSERT_TRUE(unicode);
+    auto *type = new RNewFileType(QStringLiteral("New T1 File"), unicode->id, 0);
+    type->templateName = QStringLiteral("t1");
+    config.NewFileTypes.Append(type);
+    w->UpdateMenus(true);
+    QAction *item = nullptr;
+    for (QAction *a : w->MenuFileNew->actions())
+        if (a->text() == QStringLiteral("New T1 File"))
+            item = a;
+    ASSERT_TRUE(item);
+    item->trigger();
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetInterface(), unicode);
+    EXPECT_EQ(page->templateName, bt);
+    ASSERT_EQ(gItemRuns.size(), 1);
+    EXPECT_EQ(gItemRuns[0].kind, 2);
+    EXPECT_EQ(gItemRuns[0].page, page);
+    EXPECT_EQ(gItemRuns[0].fileName, bt);
+}
+
 TEST_F(CommandItemsTest, ScriptTemplateInterfaceAndSyntaxItems)
 {
     const QString script = MakeFile(QStringLiteral("Tool.1sc"), "int x;\n");

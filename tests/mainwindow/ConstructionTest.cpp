@@ -1,6 +1,9 @@
 // What the main window's construction leaves behind, and how other threads
 // reach it.
 #include "MainWindowTestSupport.h"
+#include "base/threads/RUiEarlySink.h"
+#include "base/threads/RUiHooks.h"
+#include "mainwindow/RMessageBoxes.h"
 #include "editor/REditActions.h"
 #include "document/RFile.h"
 #include "frameless/QGoodCentralWidget.h"
@@ -8,11 +11,14 @@
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QToolBar>
 #include <QMenu>
 #include <QLabel>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTest>
@@ -263,4 +269,107 @@ TEST(MainConstruction, MessageBoxesShowTheTextAsWrittenAndStayOnTopOfTabGroups)
         EXPECT_EQ(onTop, style != 0);
     }
     gConfig->TabGroupStyle = savedStyle;
+}
+
+// Each button answers its own value, in the order asked for: two buttons
+// answer 0 and 0x1000, yes and no keep theirs, and a value past those
+// still shows and answers.
+TEST(MainConstruction, MessageBoxButtonsAnswerTheirValuesInTheirOrder)
+{
+    mwtest::Frame f;
+    struct Case
+    {
+        int click; // index of the button clicked
+        int expected;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0x1000}, Case{2, 5}, Case{3, 6}}) {
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QAbstractButton *clicked = nullptr;
+            for (const char *caption : {"&Open", "Open &All", "&Yes", "&No"}) {
+                QAbstractButton *b = nullptr;
+                for (QAbstractButton *each : box->buttons())
+                    if (each->text() == QLatin1String(caption))
+                        b = each;
+                ASSERT_NE(b, nullptr) << caption;
+                if (captions.size() == c.click)
+                    clicked = b;
+                captions << b->text();
+            }
+            // Left to right as asked.
+            QList<QPushButton *> shown = box->findChildren<QPushButton *>();
+            std::sort(shown.begin(), shown.end(), [](QPushButton *a, QPushButton *b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            QStringList order;
+            for (QPushButton *each : shown)
+                order << each->text();
+            EXPECT_EQ(order, captions);
+            QTest::mouseClick(clicked, Qt::LeftButton);
+        });
+        const int answer = ShowMessageBox(
+            4, QStringLiteral("Open?"), RMessageButton(QStringLiteral("&Open"), 0),
+            RMessageButton(QStringLiteral("Open &All"), 0x1000),
+            RMessageButton(QStringLiteral("&Yes"), 5), RMessageButton(QStringLiteral("&No"), 6));
+        EXPECT_EQ(answer, c.expected) << c.click;
+    }
+    // A caller's own answer code past the roles still gives a button.
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        buttons = int(box->buttons().size());
+        box->buttons().last()->click();
+    });
+    ShowMessageBox(4, QStringLiteral("Pick"), RMessageButton(QStringLiteral("&One"), 0),
+                   RMessageButton(QStringLiteral("&Twelve"), 12));
+    EXPECT_EQ(buttons, 2);
+}
+
+// Before the main window exists, start-up's boxes show on their own: no
+// parent, the program's icon, the text as written; an error so shown is
+// not a silent one, so the exit code stays.
+TEST(MainConstruction, AStartupBoxShowsAloneWithTheProgramIcon)
+{
+    ASSERT_FALSE(RUiHooks::HasMainWindow());
+    const bool savedNoWarnings = IsNoWarningsMode();
+    const int savedExitCode = GetExitCode();
+    SetNoWarningsMode(false);
+    SetExitCode(0);
+    InstallStartupMessageBoxes();
+    const QIcon programIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png"));
+    ASSERT_FALSE(programIcon.isNull());
+    bool shown = false, parentless = false, sameIcon = false;
+    QString text;
+    // Owned here: it must not fire later when no box came.
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->isVisible();
+        parentless = box->parentWidget() == nullptr;
+        text = box->text();
+        sameIcon = box->windowIcon().pixmap(32).toImage() == programIcon.pixmap(32).toImage();
+        box->buttons().first()->click();
+    });
+    answer.start(0);
+    ShowError(QStringLiteral("The settings folder cannot be read."));
+    answer.stop();
+    SetEarlyMessageSink(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(parentless);
+    EXPECT_TRUE(sameIcon);
+    EXPECT_EQ(text, QStringLiteral("Error: The settings folder cannot be read."));
+    EXPECT_EQ(GetExitCode(), 0);
+    // With "-nowarnings" nothing shows, and the error fails the run.
+    SetNoWarningsMode(true);
+    InstallStartupMessageBoxes();
+    ShowError(QStringLiteral("Again."));
+    SetEarlyMessageSink(nullptr);
+    EXPECT_EQ(GetExitCode(), -100);
+    SetExitCode(savedExitCode);
+    SetNoWarningsMode(savedNoWarnings);
 }

@@ -3,9 +3,14 @@
 #include "FileTestSupport.h"
 
 #include "config/records/RCustomMenu.h"
+#include "config/records/RToolBarInfo.h"
+#include "editor/REditActions.h"
+#include "editor/REditOrvo.h"
 #include "mainwindow/customize/RCustomMenuLive.h"
+#include "mainwindow/customize/RToolBarLive.h"
 #include "RecordItemNames.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace {
@@ -130,6 +135,40 @@ TEST_F(CustomMenuTest, BuildFillsTheMenuFromItemsAndSkipsWhatNamesNothing)
     EXPECT_EQ(Describe(menu), expected);
     EXPECT_EQ(w->findChildren<QAction *>(QStringLiteral("ExternalMy Tool&s")).size(), 1);
     EXPECT_EQ(menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+}
+
+// The editor's moves and deletes belong to no window, yet a custom menu or
+// tool bar naming one shows it, and choosing it acts on the focused view.
+TEST_F(CustomMenuTest, EditorActionsResolveAndActOnTheFocusedView)
+{
+    RCustomMenu *record = NewRecord(QStringLiteral("Keys"));
+    Add(record, QStringLiteral("ActionEditorMoveToNextChar"));
+    Add(record, QStringLiteral("ActionEditorDeletePrevious"));
+    QMenu *menu = RCustomMenuLive::Build(record, w);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Describe(menu),
+              QStringLiteral("ActionEditorMoveToNextChar ActionEditorDeletePrevious"));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0), ActionEditorMoveToNextChar);
+
+    RToolBarItem item;
+    item.name = QStringLiteral("ActionEditorScrollLineDown");
+    RToolBarLive::ResolveItem(item);
+    EXPECT_EQ(item.action, ActionEditorScrollLineDown);
+
+    TFormEdit *page = Open(MakeFile(QStringLiteral("keys.txt"), "abc\n"));
+    ASSERT_TRUE(page && page->IsTextMode());
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    page->CurrentView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(page->CurrentView()));
+    page->SetCursorPosition(1, RNavReason::None);
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(page->GetCursorPosition(), 2);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ac\n"));
+    EXPECT_EQ(page->GetCursorPosition(), 1);
 }
 
 TEST_F(CustomMenuTest, BuildDescendsAtMostSixtyFourLevels)

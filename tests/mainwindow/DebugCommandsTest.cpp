@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -119,6 +121,37 @@ TEST_F(DebugCommandsTest, BreakStepContinueAndStop)
     script->SetCursorPosition(script->GetLineStart(1), RNavReason::Plain);
     w->ActionDebugBreakpoint->trigger();
     EXPECT_FALSE(script->breakpointList->HasLine(1));
+}
+
+// Resting the pointer on a name of the stopped script shows its value.
+TEST_F(DebugCommandsTest, HoveringANameOfTheStoppedScriptShowsItsValue)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    OpenScript();
+    w->On_BreakpointToggle(1, 1);
+    w->ActionDebugContinue->trigger();
+    ASSERT_TRUE(WaitForStop(1));
+    REditOrvo *view = script->MainView();
+    ASSERT_TRUE(view);
+    // "a" of "int a = 1;", where the view draws it.
+    const auto hover = [&] {
+        double x = 0;
+        int y = 0;
+        if (!view->GetAddressPoint(4, 0, false, &x, &y))
+            return QStringLiteral("(not on screen)");
+        const QPoint at(int(x) + 2, y + view->rowHeight / 2);
+        QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &tip);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    };
+    EXPECT_EQ(hover(), QStringLiteral("int a = 1"));
+    // The next stop shows the value of then, not the one remembered.
+    w->ActionDebugStepOver->trigger();
+    ASSERT_TRUE(WaitForStop(2));
+    EXPECT_EQ(hover(), QStringLiteral("int a = 2"));
 }
 
 // Typing in the source of a paused script, then stepping on: the user is
@@ -363,4 +396,34 @@ TEST_F(DebugCommandsTest, BreakpointsSetWhileARunGoesOnStopIt)
     EXPECT_TRUE(stopped) << "the run went on past the new breakpoint";
 }
 
+} // namespace
+
+namespace {
+// Debug chosen at a run-time error stops the run at the error's line, and
+// the status bar says so.
+TEST_F(DebugCommandsTest, DebugAtARunTimeErrorStopsAndSaysStopped)
+{
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), "ABCDEFGH\r\nline2\n"));
+    ASSERT_TRUE(data);
+    QString name = MakeFile(QStringLiteral("e.1sc"), "int F(int a) {\n"
+                                                     "Foo();\n"
+                                                     "return 1;\n"
+                                                     "}\n"
+                                                     "F(1);\n");
+    w->OpenFile(true, name, nullptr, false, 1, false, false, nullptr, -1, -1, -1, -1, true, -1,
+                &script);
+    ASSERT_TRUE(script);
+    gConfig->CompileErrorAction = 0;
+    answers << qMakePair(0, 0); // Debug
+    ASSERT_EQ(w->RunScriptOrTemplate(1, data, name, 0, QString(), 1, nullptr), 0);
+    ASSERT_TRUE(WaitForStop(1));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("An error occurred in the file")))
+        << questions[0].toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->GetStatusMessage() == QStringLiteral("Stopped."); }, 5000))
+        << w->GetStatusMessage().toStdString();
+    w->StopDebugging();
+    WaitForEnd();
+}
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "document/RClipboard.h"
 #include "document/RUndoLog.h"
+#include "base/threads/RMessages.h"
+#include "io/RIoServices.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTableView.h"
 
@@ -152,6 +154,34 @@ TEST_F(EditCommandsTest, ClipboardUndoAndDeleteCommands)
     EXPECT_TRUE(w->ActionEditRedo->isEnabled());
 }
 
+// Pasting Intel HEX whose seventh record has a bad checksum: the bytes go
+// in and the decoder's warning stays in the status bar beside the count.
+TEST_F(EditCommandsTest, PasteFromIntelKeepsTheChecksumWarningInView)
+{
+    RImportExportService *before = RImportExportService::Get();
+    RIoImportExportService io;
+    RImportExportService::Install(&io);
+    QByteArray text;
+    for (int i = 0; i < 7; ++i) {
+        const int b = 'A' + i;
+        const int check = i == 6 ? 0 : (-(1 + i + b)) & 0xFF;
+        text += QString::asprintf(":0100%02X00%02X%02X\n", i, b, check).toLatin1();
+    }
+    text += ":00000001FF\n";
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+
+    TFormEdit *page = OpenBytes(QByteArray());
+    ASSERT_TRUE(page);
+    w->ActionEditPasteFromIntel->trigger();
+    EXPECT_EQ(Bytes(page->GetFile()), QByteArray("ABCDEFG"));
+    RStatusLabel *field = w->StatusField(0);
+    EXPECT_EQ(field->text(), QStringLiteral("Inserted: 7 bytes. Invalid checksum detected on "
+                                            "line 7 of clipboard data."));
+    EXPECT_TRUE(IsStatusWarningShown());
+
+    RImportExportService::Install(before);
+}
+
 // Select All covers the document with the caret at its end; the marks make
 // a selection and the go-to commands land on its edges.
 TEST_F(EditCommandsTest, SelectAllMarksAndSelectionEdges)
@@ -174,6 +204,24 @@ TEST_F(EditCommandsTest, SelectAllMarksAndSelectionEdges)
     EXPECT_EQ(page->GetCursorPosition(), 5);
     w->ActionSelectGotoEnd->trigger();
     EXPECT_EQ(page->GetCursorPosition(), 12);
+}
+
+// Select Line on a hex page takes the caret's row; each further press adds
+// the next row, and the last row ends at the document's end.
+TEST_F(EditCommandsTest, SelectLineExtendsByHexRows)
+{
+    TFormEdit *page = OpenBytes(QByteArray(40, 'x'));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->IsTextMode());
+    const Rint64 row = page->GetBytesPerRow();
+    ASSERT_EQ(row, 16);
+    page->SetCursorPosition(5, RNavReason::None);
+    const Rint64 ends[] = {16, 32, 40, 40};
+    for (const Rint64 end : ends) {
+        w->ActionSelectLine->trigger();
+        EXPECT_EQ(page->GetSelectionStart(), 0);
+        EXPECT_EQ(page->GetSelectionSize(), end);
+    }
 }
 
 // Insert Bytes offers the caret; Overwrite Bytes offers the selection, or

@@ -7,6 +7,7 @@
 #include "app/RAppShell.h"
 #include "app/RMainFrameHost.h"
 #include "app/RMainWindowHost.h"
+#include "app/RStartup.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RCompileThread.h"
 #include "results/RTemplateView.h"
@@ -132,6 +133,29 @@ TEST_F(EndToEndTest, OpenEditSaveCloseAndRunATemplate)
     EXPECT_TRUE(rows.contains(QStringLiteral("a=65")) && rows.contains(QStringLiteral("b=66")))
         << rows.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// "-exitnoerrors" after a script that ends with Exit(-1) leaves the window
+// open; after Exit(0) it quits.
+TEST_F(EndToEndTest, ExitNoErrorsStaysOpenAfterANegativeExit)
+{
+    const QString file = MakeFile(QStringLiteral("d1.bin"), "abcd");
+    const QString failing = MakeFile(QStringLiteral("exm1.1sc"), "Exit(-1);\n");
+    const QString passing = MakeFile(QStringLiteral("ex0.1sc"), "Exit(0);\n");
+    SetQuitRequested(false);
+    ProcessCommandLine(host, {QStringLiteral("orvoeditor"), file,
+                              QStringLiteral("-script:") + failing,
+                              QStringLiteral("-exitnoerrors")});
+    EXPECT_FALSE(IsQuitRequested());
+    EXPECT_TRUE(w->HasRunError());
+    EXPECT_NE(w->GetStatusMessage(), QStringLiteral("Script executed successfully."));
+
+    w->SetRunError(false);
+    ProcessCommandLine(host, {QStringLiteral("orvoeditor"), QStringLiteral("-script:") + passing,
+                              QStringLiteral("-exitnoerrors")});
+    EXPECT_TRUE(IsQuitRequested());
+    SetQuitRequested(false);
+    SetExitCode(0);
 }
 
 } // namespace

@@ -295,7 +295,7 @@ struct EveryAction : ::testing::Test
         answerer.frame = frame->frame.get();
         qApp->installEventFilter(&answerer);
         TFormOrvoEd::OpenUrlHook = [](const QString &) { return bool(++gOutside); };
-        SetHelpTopicHook([](const char *) { ++gOutside; });
+        SetHelpTopicHook([](const char *, const char *) { ++gOutside; });
         TFormOrvoEd::RestartHook = [](int) {};
         TFormOrvoEd::SendMailHook = [](const QString &, const QString &) { return 0; };
     }

@@ -7,7 +7,9 @@
 #include "editor/TFormFileBarList.h"
 #include "results/TFormOutput.h"
 #include "widgets/RToolButton.h"
+#include "workspace/RTreeWorkspace.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 using namespace mwtest;
@@ -146,6 +148,34 @@ TEST_F(FileBarWindowTest, RunOnFilePopupsOfTemplateAndScriptPages)
     ASSERT_EQ(gFileBarRuns.size(), 1);
     EXPECT_EQ(gFileBarRuns[0].kind, 2);
     EXPECT_EQ(gFileBarRuns[0].page, data);
+}
+
+// Each file to run on shows the icon of its file's type.
+TEST_F(FileBarWindowTest, RunOnFileRowsShowTheirFileTypeIcons)
+{
+    TFormEdit *t1 = Open(MakeFile(QStringLiteral("a.bt"), "uchar a;\n"));
+    TFormEdit *script = Open(MakeFile(QStringLiteral("s.1sc"), "int s;\n"));
+    TFormEdit *data = Open(MakeFile(QStringLiteral("d.bin"), QByteArray(16, '\1')));
+    ASSERT_TRUE(t1 && script && data);
+    config.FileBarItems[2] |= 32;
+    t1->BuildFileBar();
+    w->SetCurrentFile(t1, false);
+    QTest::mouseClick(t1->FileBarArea()->ButtonChooseFile, Qt::LeftButton);
+    ASSERT_TRUE(TFormFileBarList::Shared()->isVisible());
+    QTreeWidget *tree = TFormFileBarList::Shared()->ListInspector;
+    for (TFormEdit *page : {script, data}) {
+        const QString name = page->GetFileName();
+        SCOPED_TRACE(name.toStdString());
+        const auto found = tree->findItems(QFileInfo(name).fileName(),
+                                           Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        const QIcon shown = found.first()->icon(0);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixmap(16).toImage(),
+                  RTreeWorkspace::GetFileIcon(name, WORKSPACE_ITEM_OPEN_FILE)
+                      .pixmap(16)
+                      .toImage());
+    }
 }
 
 TEST_F(FileBarWindowTest, MissingRecentScriptIsPassedOnAndTheRunReportsIt)

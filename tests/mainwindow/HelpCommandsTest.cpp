@@ -60,7 +60,8 @@ protected:
             urls << u;
             return true;
         };
-        SetHelpTopicHook([](const char *topic) { topics << QString::fromUtf8(topic); });
+        SetHelpTopicHook(
+            [](const char *topic, const char *) { topics << QString::fromUtf8(topic); });
         RHttpDownloader::Install(&net);
         RWebAddresses::Override({QStringLiteral("https://news.example.test"),
                                  QStringLiteral("https://www.example.test/"),

@@ -251,3 +251,46 @@ TEST_F(MainWindowTest, AScriptOpensDrivesAsPagesAndIsToldProcessesFail)
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_EQ(errors.last(), QStringLiteral("Could not load process no_such_zz."));
 }
+
+// UTF-16 text opens in the byte order its contents show, with and without
+// a byte-order mark: the text view reads the words and the lines.
+TEST_F(MainWindowTest, Utf16TextOpensInTheByteOrderItIsWrittenIn)
+{
+    const auto utf16 = [](const QString &text, bool big) {
+        QByteArray out;
+        for (QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(big ? hi : lo);
+            out.append(big ? lo : hi);
+        }
+        return out;
+    };
+    const QString plain = QStringLiteral("Hello world\nsecond line\nthird\n");
+    const QString marked = QString::fromUtf16(u"ab\u2028cd\r\nef");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int endian;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"be.txt", utf16(plain, true), 1, {"Hello world", "second line", "third", ""}},
+        {"le.txt", utf16(plain, false), 0, {"Hello world", "second line", "third", ""}},
+        {"bombe.txt", QByteArray("\xFE\xFF", 2) + utf16(marked, true), 1, {"ab", "cd", "ef"}},
+        {"bomle.txt", QByteArray("\xFF\xFE", 2) + utf16(marked, false), 0, {"ab", "cd", "ef"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormEdit *page = Open(MakeFile(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->IsTextMode());
+        EXPECT_EQ(page->GetEndian(), c.endian);
+        ASSERT_EQ(page->GetLineCount(), c.lines.size());
+        for (int i = 0; i < c.lines.size(); ++i) {
+            QString text;
+            page->GetLineText(i, &text, 1000);
+            EXPECT_EQ(text, c.lines[i]) << "line " << i;
+        }
+    }
+}

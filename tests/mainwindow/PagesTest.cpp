@@ -108,6 +108,31 @@ TEST_F(MainWindowTest, TabLocationAndCalculatorGroup)
     EXPECT_EQ(page->GetTabWidget(), floating);
 }
 
+// Scripts and templates set to open in the floating tab group open in the
+// main window while it holds no document, and float beside one.
+TEST_F(MainWindowTest, ScriptsFloatOnlyBesideADocumentOfTheMainWindow)
+{
+    ASSERT_EQ(config.TabGroupScriptTemplate, 1);
+    w->CreateFloatingTabWindow();
+    RTabWidget *floating = w->FirstFloatingTabGroup();
+    ASSERT_TRUE(floating);
+    for (const char *name : {"alone.1sc", "alone.bt"}) {
+        SCOPED_TRACE(name);
+        TFormEdit *page = Open(MakeFile(QString::fromLatin1(name), "int a;\n"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->GetTabWidget(), w->MainFirstTabGroup());
+        EXPECT_EQ(floating->count(), 0);
+        w->CloseFile(page, true, false, 1);
+        ASSERT_EQ(PageCount(), 0);
+    }
+    TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(32, '\0')));
+    ASSERT_TRUE(data);
+    TFormEdit *script = Open(MakeFile(QStringLiteral("beside.1sc"), "int b;\n"));
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->GetTabWidget(), floating);
+    EXPECT_EQ(data->GetTabWidget(), w->MainFirstTabGroup());
+}
+
 TEST_F(MainWindowTest, SetCurrentFileStartPageAndTitle)
 {
     const QString path = MakeFile(QStringLiteral("data.bin"), QByteArray(32, '\x01'));

@@ -5,6 +5,7 @@
 
 #include "base/RResult.h"
 #include "base/containers/RRangeList.h"
+#include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RFileInterface.h"
 #include "lang/interp/RCompile.h"
@@ -18,16 +19,28 @@
 #include "results/RDialogConnect.h"
 #include "results/TFormOutput.h"
 #include "results/TFormVariables.h"
+#include "widgets/RDialogFrame.h"
 #include "widgets/RStatusLabel.h"
 #include "workspace/RProject.h"
+#include "document/RSwapFile.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include "results/RTemplateView.h"
 #include "VariableTreeText.h"
 
@@ -157,6 +170,48 @@ TEST_F(RunTest, AScriptsFindOnATextPageSkipsTheByteOrderMark)
     EXPECT_EQ(Bytes(page->GetFile()), QByteArray("\xEF\xBB\xBF" "ab<cd"));
 }
 
+TEST_F(RunTest, AScriptsEditMovesTheCaretAndSelectionOfTheViewShowingIt)
+{
+    struct Case
+    {
+        const char *script;
+        Rint64 caret;
+        Rint64 wantAt, wantLength; // the selection, or the caret without one
+        const char *wantPosition, *wantSelection;
+    };
+    const Case cases[] = {
+        // Cut at the front: 6 bytes at 10 are left.
+        {"SetSelection(12, 8); DeleteBytes(10, 4);", 0, 10, 6, "Start: 10 ", "Sel: 6 "},
+        // Inserted inside: the selection takes the new bytes.
+        {"SetSelection(12, 8); InsertBytes(20, 3);", 0, 12, 11, "Start: 12 ", "Sel: 11 "},
+        // A caret behind the deleted bytes keeps to its byte.
+        {"DeleteBytes(10, 4);", 30, 26, 0, "26 ", ""},
+        {"InsertBytes(30, 2);", 30, 32, 0, "32 ", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        TFormEdit *page = Open(MakeFile(QStringLiteral("follow.bin"), QByteArray(64, '\x5a')));
+        ASSERT_TRUE(page);
+        page->SetCursorPosition(c.caret, RNavReason::Plain);
+        page->SetSelection(c.caret, 0, 0);
+        const QString script = MakeFile(QStringLiteral("follow.1sc"), c.script);
+        ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        // The status shows what the view holds, once the edit is told.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w->StatusField(1)->text().contains(QLatin1String(c.wantPosition)); }, 5000))
+            << w->StatusField(1)->text().toStdString();
+        EXPECT_EQ(page->GetSelectionSize(), c.wantLength);
+        if (c.wantLength)
+            EXPECT_EQ(page->GetSelectionStart(), c.wantAt);
+        else
+            EXPECT_EQ(page->GetCursorPosition(), c.wantAt);
+        EXPECT_TRUE(w->StatusField(2)->text().startsWith(QLatin1String(c.wantSelection)))
+            << w->StatusField(2)->text().toStdString();
+        ASSERT_EQ(w->CloseFile(page, true, false, 0), 1);
+    }
+}
+
 TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
 {
     TFormEdit *page =
@@ -264,6 +319,52 @@ TEST_F(RunTest, AScriptSwitchesThePageToAnotherEditAs)
         << w->OutputPanel()->GetText().toStdString();
     EXPECT_TRUE(page->IsHexMode());
     EXPECT_EQ(page->interfaceId, hex->id);
+}
+
+// A script's width is compared with the page's own setting: it can go to
+// another width and back to the one the page showed before.
+TEST_F(RunTest, AScriptSetsTheBytesPerLineAndGoesBack)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("w.bin"), QByteArray(300, 'w')));
+    ASSERT_TRUE(page);
+    const int shown = page->GetBytesPerRow();
+    ASSERT_GT(shown, 8);
+    const QString script = MakeFile(
+        QStringLiteral("bpl.1sc"),
+        QStringLiteral("SetBytesPerLine(8); Printf(\"w %d \", GetBytesPerLine());\n"
+                       "SetBytesPerLine(%1); Printf(\"%d \", GetBytesPerLine());\n"
+                       "SetBytesPerLine(8); SetBytesPerLine(20); Printf(\"%d\\n\", "
+                       "GetBytesPerLine());\n")
+            .arg(shown)
+            .toUtf8());
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("w 8 %1 20").arg(shown))) << output.toStdString();
+    EXPECT_EQ(page->GetBytesPerRow(), 20);
+}
+
+// Write mode is refused, without a message, for a document the process
+// cannot write. The running test program is such a file even for root:
+// the system refuses to open a running program for writing.
+TEST_F(RunTest, AScriptCannotClearReadOnlyOfAFileThatCannotBeWritten)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    ASSERT_FALSE(QFile(program).open(QIODevice::ReadWrite)) << "the program can be written";
+    TFormEdit *page = Open(program);
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    ASSERT_TRUE(doc->IsReadOnly());
+    errors.clear();
+    const QString script = MakeFile(
+        QStringLiteral("ro.1sc"),
+        "int r = SetReadOnly(0);\nPrintf(\"ro %d %d\\n\", r, GetReadOnly());\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("ro -1 1"))) << output.toStdString();
+    EXPECT_TRUE(doc->IsReadOnly());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // With Synchronize Template Results on, scrolling the results of one page
@@ -399,9 +500,10 @@ TEST_F(RunTest, AFailingTemplateSetsTheRunErrorAndShowsNoSuccess)
     EXPECT_EQ(w->StatusField(0)->text(), failed);
 }
 
-// A run whose error line took the user to the error leaves the focus
-// there: a script whose nested template failed in an open page ends with
-// that page current at the error line, not with its own target.
+// A script's RunTemplate of a template that fails at run time ends the
+// script there (nothing after the call runs, the run failed). The error
+// line took the user to the error and the focus stays there: the failed
+// template's open page is current at the error line, not the target.
 TEST_F(RunTest, AnErrorLineOfTheRunKeepsTheFocusAtTheError)
 {
     TFormEdit *data = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'x')));
@@ -414,11 +516,67 @@ TEST_F(RunTest, AnErrorLineOfTheRunKeepsTheFocusAtTheError)
     w->SetCurrentFile(data, false);
     ASSERT_EQ(w->RunScriptOrTemplate(1, data, script, 0, QString(), 1, nullptr), 0);
     WaitForRuns();
-    EXPECT_TRUE(w->OutputPanel()->GetText().contains(QStringLiteral("after")))
-        << w->OutputPanel()->GetText().toStdString();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 3: Array index out of bounds.")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("after"))) << output.toStdString();
+    EXPECT_TRUE(w->HasRunError());
+    EXPECT_EQ(w->StatusField(0)->text(), QStringLiteral("Script execution failed."));
     EXPECT_EQ(w->OutputPanel()->ErrorLineShown(), 1);
     EXPECT_EQ(gCurrentEditor, badPage);
     EXPECT_EQ(badPage->GetLineOfAddress(badPage->GetCursorPosition()).first, 2);
+}
+
+// FileClose in a script run on a file closes that page once the run has
+// ended: the run is the page's own, nothing has to stop it first.
+TEST_F(RunTest, FileCloseOfTheScriptsOwnPageClosesItAfterTheRun)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const QString script =
+        MakeFile(QStringLiteral("close.1sc"), "FileClose();\nPrintf(\"zqclosed\\n\");\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("zqclosed"))) << output.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_FALSE(w->HasRunError());
+}
+
+// A compile that fails on a parse or declaration error still names the run
+// first: the heading line comes before the error line.
+TEST_F(RunTest, TheRunHeadingPrecedesAParseOrDeclarationError)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), "AB"));
+    ASSERT_TRUE(page);
+    const struct
+    {
+        int kind;
+        const char *name;
+        const char *source;
+        const char *error;
+    } cases[] = {
+        {1, "parse.1sc", "int a = 1;\nPrintf(\"hello\\n\");\nint b = ;\n",
+         "*ERROR Line 3(9): Syntax error."},
+        {2, "decl.bt", "int g(int a);\nint g(int a, int b) { return 0; }\n",
+         "Number of arguments did not match previous declaration of function 'g'."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->OutputPanel()->Clear();
+        const QString source = MakeFile(QLatin1String(c.name), c.source);
+        EXPECT_LT(w->RunScriptOrTemplate(c.kind, page, source, 0, QString(), 1, nullptr), 0);
+        WaitForRuns();
+        const QStringList lines = w->OutputPanel()->GetText().split(QLatin1Char('\n'));
+        const QString heading = QStringLiteral("Executing %1 '%2' on '%3'...")
+                                    .arg(c.kind == 2 ? "template" : "script", source,
+                                         page->GetFileName());
+        ASSERT_GE(lines.size(), 2) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.at(0), heading) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.at(1).contains(QLatin1String(c.error))) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.count(heading), 1);
+    }
 }
 
 // Options > Compiling > "Unoptimized Arrays are Collapsible" decides
@@ -699,6 +857,86 @@ TEST_F(RunTest, TheResultsTimerShowsPartialRowsOfALongTemplate)
 
 namespace {
 
+// Escape in the window stops a long template or script at its next
+// statement; the status bar says which was cancelled.
+TEST_F(RunTest, EscapeStopsALongTemplateOrScript)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(16, 'A')));
+    ASSERT_TRUE(page);
+    const QByteArray loop = "local int i;\nlocal int s;\n"
+                            "for (i = 0; i < 2000000000; i++)\n    s += i;\n"
+                            "Printf(\"never\\n\");\n";
+    struct Case
+    {
+        const char *file;
+        int kind;
+        const char *status;
+    } cases[] = {{"long.bt", 2, "Template cancelled by user."},
+                 {"long.1sc", 1, "Script cancelled by user."}};
+    for (const Case &c : cases) {
+        w->OutputPanel()->ClearOutput();
+        const QString path = MakeFile(QString::fromLatin1(c.file), loop);
+        ASSERT_EQ(w->RunScriptOrTemplate(c.kind, c.kind == 2 ? page : nullptr, path, 0, QString(),
+                                         1, nullptr),
+                  0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return RProgress::GetCompile()->IsRunning(); }, 10000));
+        QTest::keyClick(page, Qt::Key_Escape);
+        WaitForRuns();
+        EXPECT_EQ(w->GetStatusMessage(), QString::fromLatin1(c.status)) << c.file;
+        const QString output = w->OutputPanel()->GetText();
+        EXPECT_TRUE(output.contains(QStringLiteral("Cancelled by user."))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("never"))) << output.toStdString();
+    }
+}
+
+// "More Information..." of the optimised-array question opens the help
+// topic about it at its place on optimising; the run then stops at the array.
+TEST_F(RunTest, MoreInformationOfTheOptimizeQuestionOpensItsHelpTopic)
+{
+    static QStringList topics;
+    topics.clear();
+    SetHelpTopicHook([](const char *topic, const char *anchor) {
+        topics << QString::fromUtf8(topic) + QLatin1Char('#') + QString::fromUtf8(anchor);
+    });
+    gConfig->ShowWarnings = 1;
+    gConfig->WarningMask |= 32;
+    // The question is asked, not turned into an output line.
+    const bool quiet = IsNoWarningsMode();
+    SetNoWarningsMode(false);
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray(64, '\x02')));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(QStringLiteral("opt.bt"),
+                                "struct V { uchar n; uchar d[n]; };\nV v[10];\n");
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("&More Information...") && button->isVisible()) {
+                answer.stop();
+                button->click();
+                return;
+            }
+    });
+    answer.start(20);
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    SetHelpTopicHook(nullptr);
+    SetNoWarningsMode(quiet);
+    EXPECT_FALSE(answer.isActive()) << "the question was not asked";
+    EXPECT_EQ(topics, QStringList{QStringLiteral("ArraysDuplicates#optimizing")});
+    const QString output = w->OutputPanel()->GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("*ERROR Line 2: Optimizing array of structures may "
+                                               "cause incorrect results.")))
+        << output.toStdString();
+    // The warning before it reads with its brackets, not as HTML entities.
+    EXPECT_TRUE(output.contains(QStringLiteral("*WARNING Line 2: Optimizing array of structures "
+                                               "may cause incorrect results. Use "
+                                               "<optimize=true|false> to override.")))
+        << output.toStdString();
+}
+
 TEST_F(RunTest, ATemplateRunAgainReplacesItsRows)
 {
     // Enough variables that rows left from the last run would point into
@@ -886,3 +1124,318 @@ TEST_F(RunTest, AScriptsFileChoiceMovesTheSharedLastFolder)
 }
 
 } // namespace
+
+namespace {
+
+// Ends the executable when the test has not finished in time: a hang
+// cannot fail an assertion.
+class HangWatch
+{
+public:
+    explicit HangWatch(int seconds, const char *what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock<std::mutex> l(m_lock);
+              if (!m_done.wait_for(l, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "%s\n", what);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+QStringList gSwapBoxes;
+
+// A swap folder that cannot be made and a small memory limit for the
+// test's life.
+struct BrokenSwapFolder
+{
+    explicit BrokenSwapFolder(RConfig &c) : config(c)
+    {
+        RSwapFile *swap = RSwapFile::Get();
+        swap->Close();
+        oldLimit = swap->MemoryLimit();
+        oldFolder = config.SwapDirectory;
+        config.SwapDirectory = QStringLiteral("/proc/orvo-none/swap");
+        swap->SetMemoryLimit(1 << 20);
+        gSwapBoxes.clear();
+        SetSilentBoxHook([](int, const QString &text) { gSwapBoxes << text; });
+    }
+    ~BrokenSwapFolder()
+    {
+        SetSilentBoxHook(nullptr);
+        SetExitCode(0);
+        config.SwapDirectory = oldFolder;
+        RSwapFile::Get()->SetMemoryLimit(oldLimit);
+    }
+    RConfig &config;
+    Rint64 oldLimit;
+    QString oldFolder;
+};
+
+// A script that grows a new document past the memory limit while the swap
+// folder cannot be made: the worker that meets the error holds the
+// document, and the window reads that document (as its status bar does)
+// all the while. The error must reach the user, the run must end and no
+// byte may be lost. Before, the worker waited for the box with the
+// document held, and the window waited for the document: both hung.
+TEST_F(RunTest, ASwapFolderErrorDuringAScriptsEditHangsNeitherThread)
+{
+    HangWatch watch(90, "the script run and the window hung on each other");
+    BrokenSwapFolder broken(config);
+    w->NewFile(0, false);
+    TFormEdit *page = gCurrentEditor;
+    ASSERT_TRUE(page);
+    RFile *doc = page->GetFile();
+    const QString script = MakeFile(QStringLiteral("grow.1sc"),
+                                    "uchar buf[65536];\n"
+                                    "int i, k;\n"
+                                    "for (i = 0; i < 65536; i++) buf[i] = (i * 7 + (i >> 8)) & 255;\n"
+                                    "for (k = 0; k < 48; k++) {\n"
+                                    "  buf[0] = k;\n"
+                                    "  InsertBytes(FileSize(), 65536);\n"
+                                    "  WriteBytes(buf, k * 65536, 65536);\n"
+                                    "}\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, page, script, 0, QString(), 1, nullptr), 0);
+    RCompileThread *thread = w->EnsureRunThread();
+    QElapsedTimer timer;
+    timer.start();
+    while ((thread->isRunning() || w->RunQueueCount() > 0) && timer.elapsed() < 60000) {
+        // Mostly inside the document's lock, the way repaints and the
+        // status bar take it; events now and then.
+        for (int i = 0; i < 2000; ++i) {
+            uchar b = 0;
+            doc->ReadBytes(0, 1, &b);
+        }
+        QCoreApplication::processEvents();
+    }
+    WaitForRuns();
+    QCoreApplication::processEvents();
+
+    // One box, not one per block that could not be moved out.
+    EXPECT_EQ(gSwapBoxes.count(QStringLiteral(
+                  "Error: Could not open directory for swap file '/proc/orvo-none/swap'.")),
+              1)
+        << gSwapBoxes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(doc->Size(), 48 * 65536);
+    QByteArray block(65536, '\0');
+    for (int k = 0; k < 48; k += 47) {
+        ASSERT_EQ(doc->ReadBytes(Rint64(k) * 65536, 65536, block.data()), 65536);
+        EXPECT_EQ(uchar(block[0]), k);
+        EXPECT_EQ(uchar(block[1000]), uchar((1000 * 7 + (1000 >> 8)) & 255));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A script that makes a new document and fills it leaves a modified page:
+// its tab carries the mark and quitting asks about it. Before, a new
+// document of a script (which has no undo log) never became modified, so
+// quitting dropped its bytes without a word.
+TEST_F(RunTest, ANewDocumentFilledByAScriptIsAskedAboutOnQuit)
+{
+    TFormEdit *first = Open(MakeFile(QStringLiteral("data.txt"), "abc\n"));
+    ASSERT_TRUE(first);
+    const QString script = MakeFile(QStringLiteral("fill.1sc"),
+                                    "FileNew();\n"
+                                    "InsertBytes(0, 10);\n"
+                                    "WriteUByte(0, 65);\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, first, script, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    TFormEdit *made = nullptr;
+    for (int i = 0; i < gEditorList->GetCount(); ++i)
+        if (gEditorList->At<TFormEdit>(i)->GetFile()->IsUntitled())
+            made = gEditorList->At<TFormEdit>(i);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetFile()->Size(), 10);
+    EXPECT_TRUE(made->GetFile()->IsModified());
+    const RTabWidget *group = made->GetTabWidget();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->tabText(made->GetTabIndex()).endsWith(QLatin1Char('*')))
+        << group->tabText(made->GetTabIndex()).toStdString();
+
+    static QList<TFormEdit *> asked;
+    asked.clear();
+    TFormOrvoEd::AskSaveHook = [](TFormEdit *page) {
+        asked << page;
+        return -1; // Cancel
+    };
+    EXPECT_FALSE(w->QueryCloseAll());
+    TFormOrvoEd::AskSaveHook = nullptr;
+    EXPECT_EQ(asked, QList<TFormEdit *>{made});
+    EXPECT_FALSE(IsQuitting());
+}
+
+} // namespace
+
+// A write function may ask the user: its box takes clicks and keys although
+// the edit that called it is still running, and the write then completes.
+TEST_F(RunTest, ABoxOfAWriteFunctionClosesAndTheWriteCompletes)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray("ABCDEFGH\r\nline2\n")));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("w.bt"),
+        "string R(uchar &x) { InputNumber(\"t\", \"p\", 1); return \"x\"; }\n"
+        "string R2(uchar &x) { MessageBox(idOk, \"t\", \"m\"); return \"y\"; }\n"
+        "void W(uchar &x, string s) { MessageBox(idOk, \"t\", \"in write\"); x = Atoi(s); }\n"
+        "uchar a <read=R>;\n"
+        "uchar b <read=R2, write=W>;\n");
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(view);
+    int row = -1;
+    for (int i = 0; i < view->ListCount(); ++i)
+        if (view->GetCellText(0, i) == QStringLiteral("b"))
+            row = i;
+    ASSERT_GE(row, 0);
+    SetNoWarningsMode(false);
+    // Each edit is answered once, by a click on OK or by a key; a box that
+    // ignores it is closed behind the user's back and counts as stuck.
+    const struct
+    {
+        const char *typed;
+        int how; // 0 click OK, 1 Return, 2 Escape
+        char byte;
+    } edits[] = {{"5", 0, 5}, {"7", 1, 7}, {"9", 2, 9}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.how);
+        QString shown;
+        bool stuck = false;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (ticks++ == 0) {
+                shown = box->text();
+                if (e.how == 0)
+                    QTest::mouseClick(static_cast<QWidget *>(box->buttons().value(0)), Qt::LeftButton);
+                else
+                    QTest::keyClick(box, e.how == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            } else if (ticks > 40) {
+                stuck = true;
+                box->done(0);
+            }
+        });
+        poll.start(25);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The edited text reaches the view as the cell editor's commit
+        // hands it over.
+        EXPECT_TRUE(view->SetCellText(1, row, QLatin1String(e.typed)));
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("in write"));
+        EXPECT_FALSE(stuck) << "the box took no input";
+        char byte = 0;
+        EXPECT_EQ(page->GetFile()->ReadBytes(1, 1, &byte), 1);
+        EXPECT_EQ(byte, e.byte);
+        QApplication::processEvents();
+    }
+    SetNoWarningsMode(true);
+}
+
+// The same box reached as the user edits: a double-click on the value cell,
+// the new value typed and Return. The box takes its answer, the byte is
+// written and the row and the status bar show the edit.
+TEST_F(RunTest, ABoxOfAWriteFunctionAnswersAnEditTypedIntoTheValueCell)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("data.bin"), QByteArray("ABCDEFGH\r\nline2\n")));
+    ASSERT_TRUE(page);
+    const QString bt = MakeFile(
+        QStringLiteral("w.bt"),
+        "string R(uchar &x) { string s; SPrintf(s, \"v%d\", x); return s; }\n"
+        "void W(uchar &x, string s) { MessageBox(idOk, \"t\", \"in write\"); x = Atoi(s); }\n"
+        "uchar a;\n"
+        "uchar b <read=R, write=W>;\n");
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
+    WaitForRuns();
+    auto *view = qobject_cast<RTemplateView *>(page->GridAuto);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetCellText(0, 1), QStringLiteral("b"));
+    ASSERT_EQ(view->GetCellText(1, 1), QStringLiteral("v66"));
+    SetNoWarningsMode(false);
+    const struct
+    {
+        const char *typed;
+        int how; // 0 click OK, 1 Return, 2 Escape
+        const char *shown;
+    } edits[] = {{"5", 0, "v5"}, {"17", 1, "v17"}, {"200", 2, "v200"}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.typed);
+        // The window is active again once the box has gone, as the window
+        // manager makes it; the offscreen platform leaves that to the test.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QRect cell = view->visualRect(view->model()->index(1, 1));
+        // A double-click as the window system reports it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no editor opened";
+        ASSERT_TRUE(editor->isVisible());
+        editor->selectAll();
+        QTest::keyClicks(editor, QLatin1String(e.typed));
+        QString shown;
+        bool stuck = false;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (ticks++ == 0) {
+                shown = box->text();
+                if (e.how == 0)
+                    QTest::mouseClick(static_cast<QWidget *>(box->buttons().value(0)),
+                                      Qt::LeftButton);
+                else
+                    QTest::keyClick(box, e.how == 1 ? Qt::Key_Return : Qt::Key_Escape);
+            } else if (ticks > 40) {
+                // Closed behind the user's back: the box took no input.
+                stuck = true;
+                box->done(0);
+            }
+        });
+        poll.start(25);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits once it has seen the key.
+        QApplication::processEvents();
+        poll.stop();
+        EXPECT_EQ(shown, QStringLiteral("in write"));
+        EXPECT_FALSE(stuck) << "the box took no input";
+        char byte = 0;
+        EXPECT_EQ(page->GetFile()->ReadBytes(1, 1, &byte), 1);
+        EXPECT_EQ(uint8_t(byte), uint8_t(atoi(e.typed)));
+        EXPECT_EQ(view->GetCellText(1, 1), QLatin1String(e.shown));
+        EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Edited template variable."));
+        EXPECT_FALSE(view->viewport()->findChild<QLineEdit *>() &&
+                     view->viewport()->findChild<QLineEdit *>()->isVisible())
+            << "the editor stayed open";
+    }
+    SetNoWarningsMode(true);
+}

@@ -537,6 +537,37 @@ TEST_F(StatusProgressTest, EscapeInsideAModalProgressLoopCancels)
 }
 
 
+// A script that runs long on the run thread brings up the bar with its Cancel
+// button after the usual delay, and the button stops the script.
+TEST_F(StatusActionsTest, ALongScriptShowsTheBarAndItsCancelStopsIt)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QString spin = MakeFile(QStringLiteral("spin.1sc"), "int64 s = 0;\nwhile (1) { s++; }\n");
+    ASSERT_EQ(w->RunScriptOrTemplate(1, nullptr, spin, 0, QString(), 1, nullptr), 0);
+    QToolButton *cancel = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            cancel = w->findChild<QToolButton *>(QStringLiteral("ButtonProgressCancel"));
+            return cancel && cancel->isVisible();
+        },
+        15000);
+    if (!shown)
+        RProgress::GetCompile()->Cancel(); // let the run end before the window goes
+    ASSERT_TRUE(shown) << "no Cancel button while the script runs";
+    EXPECT_TRUE(w->IsProgressBarShown());
+    QProgressBar *bar = w->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar"));
+    EXPECT_TRUE(bar->isVisible());
+    // No total to count against: the bar shows work going on.
+    EXPECT_EQ(bar->maximum(), 0);
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    WaitForRuns();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->IsProgressBarShown(); }, 5000));
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(w->GetStatusMessage(), QStringLiteral("Script cancelled by user."));
+}
+
 // A dialog that runs a long operation is disabled meanwhile and afterwards
 // takes keys where it took them before.
 TEST_F(StatusProgressTest, ADialogDisabledDuringAnOperationGetsItsFocusBack)

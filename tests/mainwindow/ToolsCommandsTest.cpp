@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -31,6 +32,7 @@ protected:
         TFormOrvoEd::TemplateOffsetHook = nullptr;
         TFormOrvoEd::HotkeyListHook = nullptr;
         TFormOrvoEd::OptionsDialogHook = nullptr;
+        TFormOrvoEd::ConvertDialogHook = nullptr;
         MainWindowTest::TearDown();
     }
 };
@@ -290,6 +292,71 @@ TEST_F(ToolsCommandsTest, OperationCommandsPlacedOnAToolbarDoTheirWork)
     click(w->ActionToolsOperations);
     EXPECT_TRUE(w->MenuOperations->isVisible());
     w->MenuOperations->close();
+}
+
+// The Tools menu as a user types it: each entry has a letter of its own,
+// so the letter opens its entry at once (O was Convert's, Operations' and
+// Options', and took the first of them).
+TEST_F(ToolsCommandsTest, ToolsMenuLettersOpenTheirOwnEntry)
+{
+    ASSERT_TRUE(Open(MakeFile(QStringLiteral("tools.bin"), "abcd")));
+    w->UpdateAllActions(true);
+    static int optionsShown = 0, convertShown = 0;
+    optionsShown = convertShown = 0;
+    TFormOrvoEd::OptionsDialogHook = [](int, const QString &, const QString &, int,
+                                        TFormOrvoEd::ROptionsOutcome &) {
+        ++optionsShown;
+        return false;
+    };
+    TFormOrvoEd::ConvertDialogHook = [](TFormEdit *, TFormOrvoEd::RConvertChoices *) {
+        ++convertShown;
+        return 0;
+    };
+
+    QMenu *tools = w->MenuTools;
+    auto openTools = [&] {
+        tools->popup(w->mapToGlobal(QPoint(40, 40)));
+        return QTest::qWaitForWindowExposed(tools);
+    };
+    ASSERT_TRUE(openTools());
+    QMap<QKeySequence, QString> owner;
+    QStringList clashes;
+    for (QAction *a : tools->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+        if (owner.contains(key))
+            clashes << owner.value(key) + QStringLiteral(" and ") + a->text();
+        owner.insert(key, a->text());
+    }
+    EXPECT_EQ(clashes.join(QLatin1Char('\n')).toStdString(), "");
+    tools->close();
+
+    const struct
+    {
+        Qt::Key key;
+        const char *entry;
+        const int *shown;
+    } letters[] = {{Qt::Key_O, "Options", &optionsShown},
+                   {Qt::Key_V, "Convert", &convertShown},
+                   {Qt::Key_P, "Operations", nullptr}};
+    for (const auto &letter : letters) {
+        SCOPED_TRACE(letter.entry);
+        const int before = letter.shown ? *letter.shown : 0;
+        ASSERT_TRUE(openTools());
+        QTest::keyClick(tools, letter.key);
+        if (letter.shown) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return *letter.shown == before + 1; }, 2000));
+            EXPECT_FALSE(tools->isVisible());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->MenuOperations->isVisible(); }, 2000));
+            w->MenuOperations->close();
+        }
+        tools->close();
+    }
+    EXPECT_EQ(optionsShown, 1);
+    EXPECT_EQ(convertShown, 1);
 }
 
 // Tools > Operations as a user reads it: every entry opens the operation

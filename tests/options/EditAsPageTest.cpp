@@ -58,6 +58,19 @@ protected:
     }
 };
 
+// A new Edit As is called "Interface" while no other has that name; the
+// next one gets a number.
+TEST_F(EditAsPage, NewIsNamedInterfaceThenNumbered)
+{
+    boxAnswers = {0, 0};
+    Run(5, [&](TFormOptions *d) {
+        d->ButtonInterfaceNew->click();
+        EXPECT_EQ(d->EditInterfaceName->text(), QStringLiteral("Interface"));
+        d->ButtonInterfaceNew->click();
+        EXPECT_EQ(d->EditInterfaceName->text(), QStringLiteral("Interface1"));
+    });
+}
+
 TEST_F(EditAsPage, NewAsksForTheModeFirst)
 {
     const QString question =

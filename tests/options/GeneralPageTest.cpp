@@ -4,7 +4,10 @@
 
 #include "config/RNewFileType.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 
 namespace {
 
@@ -66,7 +69,7 @@ TEST_F(GeneralPage, FieldsRoundTripAndHiddenOnesAreStillStored)
         EXPECT_TRUE(d->RadioBarsAbove->isChecked());
         EXPECT_FALSE(d->RadioBarsBelow->isChecked());
         EXPECT_EQ(d->EditLimitClipboard->text(), QStringLiteral("5000000000"));
-        EXPECT_FALSE(d->FrameLimitClipboard->isVisibleTo(d));
+        EXPECT_TRUE(d->FrameLimitClipboard->isVisibleTo(d));
         EXPECT_FALSE(d->CheckPasteMiddleClick->isVisibleTo(d));
         // Unchecking updates disables its controls.
         d->CheckUpdates->click();
@@ -86,6 +89,43 @@ TEST_F(GeneralPage, FieldsRoundTripAndHiddenOnesAreStillStored)
     EXPECT_EQ(config.AutoHide, 0);
     EXPECT_EQ(config.ClipboardLimit, 0);
     EXPECT_EQ(config.LimitClipboard, 1);
+}
+
+// The limit set on the page is what other programs get from the clipboard:
+// a copy over it offers them no text, the program itself still pastes it.
+TEST_F(GeneralPage, ClipboardLimitSetOnThePageReachesTheClipboard)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("limit.bin"), QByteArray(300, 'x')));
+    ASSERT_TRUE(page);
+    Run(0, [&](TFormOptions *d) {
+        ASSERT_TRUE(d->CheckLimitClipboard->isVisible());
+        EXPECT_FALSE(d->EditLimitClipboard->isEnabled());
+        QTest::mouseClick(d->CheckLimitClipboard, Qt::LeftButton, {},
+                          QPoint(8, d->CheckLimitClipboard->height() / 2));
+        ASSERT_TRUE(d->EditLimitClipboard->isEnabled());
+        Type(d->EditLimitClipboard, QStringLiteral("100"));
+        d->ButtonOk->click();
+    });
+    EXPECT_EQ(config.LimitClipboard, 1);
+    EXPECT_EQ(config.ClipboardLimit, 100);
+
+    page->FocusEditor();
+    w->ActionSelectAll->trigger();
+    w->ActionEditCopy->trigger();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->data(QStringLiteral("text/plain")).isEmpty());
+    EXPECT_EQ(w->GetStatusMessage(),
+              QStringLiteral("Clipboard operation cancelled since clipboard limit reached."));
+
+    // Under the limit the text goes out.
+    page->SetSelection(0, 100, 0);
+    w->ActionEditCopy->trigger();
+    data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), QByteArray(100, 'x'));
 }
 
 TEST_F(GeneralPage, ScaleCombosFollowTheScreens)

@@ -48,7 +48,8 @@ protected:
             return d->result();
         };
         TFormOrvoEd::RestartHook = [](int code) { self->restarts << code; };
-        SetHelpTopicHook([](const char *topic) { self->helpTopics << QString::fromUtf8(topic); });
+        SetHelpTopicHook(
+            [](const char *topic, const char *) { self->helpTopics << QString::fromUtf8(topic); });
     }
 
     void TearDown() override

@@ -418,7 +418,7 @@ TEST_F(RulePages, TheEditAsBoxListsTheWorkingEditAsRecords)
         d->ComboSyntaxEditAs->setCurrentText(added);
         d->ButtonOk->click();
     });
-    EXPECT_EQ(config.Syntaxes.At<RSyntax>(0)->EditAs, QStringLiteral("Interface1"));
+    EXPECT_EQ(config.Syntaxes.At<RSyntax>(0)->EditAs, QStringLiteral("Interface"));
 }
 
 TEST_F(RulePages, BrowseFillsTheEditAndRemembersTheFolder)

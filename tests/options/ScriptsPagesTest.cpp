@@ -6,6 +6,7 @@
 #include "OptionsTestSupport.h"
 
 #include "base/files/RFolders.h"
+#include "config/RDefaultLists.h"
 #include "config/RTemplateEntry.h"
 #include "document/RFile.h"
 #include "mainwindow/RMainWindowServices.h"
@@ -499,6 +500,58 @@ TEST_F(ScriptsPages, NewRowsMeetTheirTemplateThroughALink)
     EXPECT_EQ(config.TemplatePermissions.At<RPermission>(1)->name, real);
     EXPECT_EQ(config.GetTemplatePermissions(link) & 0x30, 0x20);
     EXPECT_EQ(config.GetTemplatePermissions(link) & 0x3, 0);
+}
+
+// Reset puts the repository's default templates in place of the list; a
+// repository that holds none of them leaves the user's entries, and says so.
+TEST_F(ScriptsPages, ResetKeepsTheListWhenNoDefaultCanBeInstalled)
+{
+    const auto saved = RDefaultListHooks::InstallByName;
+    ClearLists();
+    AddTemplate(QStringLiteral("Mine"), QStringLiteral("/t/mine.bt"));
+    static QStringList offered;
+    offered.clear();
+    RDefaultListHooks::InstallByName = [](int, const QString &name, RList &, QStringList *, int) {
+        offered << name;
+        return -1; // the repository has no such entry
+    };
+    QStringList rows;
+    Run(18, [&](TFormOptions *d) {
+        boxAnswers = {0, 0};
+        d->ButtonReset->click();
+        rows = Rows(d->ListTemplates);
+        d->ButtonOk->click();
+    });
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Mine")});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], QStringLiteral("The default templates are not available from the "
+                                       "repository. The list of templates was left as it is."));
+    ASSERT_EQ(config.Templates.Count, 1);
+    EXPECT_EQ(config.Templates.At<RTemplateEntry>(0)->name, QStringLiteral("Mine"));
+
+    // With the defaults at hand they replace the list.
+    RDefaultListHooks::InstallByName = [](int kind, const QString &name, RList &list,
+                                          QStringList *, int) {
+        if (kind != 0 || name != QStringLiteral("BMP.bt"))
+            return -1;
+        auto *entry = new RTemplateEntry;
+        entry->name = QStringLiteral("BMP");
+        list.Append(entry);
+        return list.Count - 1;
+    };
+    boxes.clear();
+    Run(18, [&](TFormOptions *d) {
+        boxAnswers = {0};
+        d->ButtonReset->click();
+        rows = Rows(d->ListTemplates);
+        d->ButtonOk->click();
+    });
+    RDefaultListHooks::InstallByName = saved;
+    EXPECT_EQ(rows, QStringList{QStringLiteral("BMP")});
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_EQ(config.Templates.Count, 1);
+    EXPECT_EQ(config.Templates.At<RTemplateEntry>(0)->name, QStringLiteral("BMP"));
 }
 
 TEST_F(ScriptsPages, GlobalDenyBeatsARowsAllow)

@@ -17,6 +17,23 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+// While set, the machine's memory size cannot be queried.
+static bool gPhysPagesFail = false;
+
+extern "C" long sysconf(int name)
+{
+    using Real = long (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "sysconf"));
+    if (gPhysPagesFail && name == _SC_PHYS_PAGES) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real(name);
+}
+
 namespace {
 
 using optest::OptionsTest;
@@ -339,6 +356,25 @@ TEST_F(ToolPages, MemoryLimitReachesTheSwapManagerAtOnce)
     QString shown = QStringLiteral("?");
     Run(26, [&](TFormOptions *d) { shown = d->EditMemoryLimit->text(); });
     EXPECT_TRUE(shown.isEmpty());
+    RSwapFile::Get()->UpdateMemoryLimit(true, 25, 0);
+}
+
+// When the memory size cannot be found, the percent counts from the 2 GB
+// stand-in, not from nothing.
+TEST_F(ToolPages, MemoryPercentWithUnknownMemorySizeUsesTheStandIn)
+{
+    gPhysPagesFail = true;
+    testing::internal::CaptureStderr();
+    Run(26, [](TFormOptions *d) {
+        d->RadioMemoryPercent->click();
+        d->ButtonOk->click();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    gPhysPagesFail = false;
+    EXPECT_EQ(config.MemoryLimitMode, 1);
+    EXPECT_EQ(RSwapFile::Get()->MemoryLimit(),
+              Rint64(config.MemoryPercent / 100.0 * 2147483647.0));
+    EXPECT_NE(err.find("Error finding memsize!\n"), std::string::npos) << err;
     RSwapFile::Get()->UpdateMemoryLimit(true, 25, 0);
 }
 

@@ -1,13 +1,16 @@
 // Every owner of moving positions at once on one page: bookmarks, breakpoints,
 // navigation history, selection marks, the replace highlight, the remembered
 // selection, the carets and selections of both views, a highlight rule's
-// ranges and the page's find hits, while random inserts, deletes, replaces,
+// ranges, the page's find hits and the records of a comparison with another
+// document, while random inserts, deletes, replaces,
 // overwrites, undos and redos reach the page as its document reports them. After every step each owner's positions are
 // held against one plain list of entries moved by the rule arithmetic.
 #include "PagePositionsModel.h"
 #include "PageTestSupport.h"
 
+#include "../analysis/CompareRecordsModel.h"
 #include "../document/MovingRangesModel.h"
+#include "analysis/RFileByteSource.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
 #include "base/containers/RRangeList.h"
@@ -83,6 +86,7 @@ public:
         compile->Variables = new RQuickList;
         RBookmarkCompile::Bind(compile.get(), doc);
         e->bookmarkCompile = compile.get();
+        e->FollowBookmarkEdits();
         e->SetBreakpointList(&breakpoints);
         views[0] = e->MainView();
         views[1] = e->SplitView();
@@ -94,6 +98,7 @@ public:
         e->MainView()->SetHighlightRules(&rules);
         e->MainView()->highlightJobProbe = [this] { ++jobsRun; };
         page.Show();
+        Recompare();
         for (int i = 0; i < 2; ++i) {
             caret[i] = NewEntry(Owner::View, kCaret, 0, 0);
             selection[i] = NewEntry(Owner::View, kSelection, 0, 0);
@@ -110,6 +115,7 @@ public:
         e->bookmarkCompile = nullptr;
         RBookmarkCompile::Unbind(compile.get());
         compile.reset();
+        comparison.reset();
         doc->RemoveView(&recorder);
     }
 
@@ -120,6 +126,32 @@ public:
         const QByteArray bytes = Text(rng, 6000);
         d->InsertBytes(0, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
         return d;
+    }
+
+    // A fresh comparison of the document with another that differs here
+    // and there; the comparison follows the document's edits itself.
+    void Recompare()
+    {
+        QByteArray bytes(int(Size()), '\0');
+        ASSERT_EQ(doc->ReadBytes(0, Size(), bytes.data()), Size());
+        for (int i = 0; i < 10; ++i)
+            bytes.insert(int(Random(bytes.size())), QByteArray(int(1 + Random(20)), 'z'));
+        other.reset(NewFileObject(RFile::KindDocument, 0));
+        other->New(QStringLiteral("Other"), false);
+        other->InsertBytes(0, bytes.size(), bytes.constData(), -1, RFile::UndoNone);
+        RFileByteSource a(doc), b(other.get());
+        comparison = std::make_unique<RCompare>();
+        ASSERT_GE(comparison->CompareFiles(COMPARE_SYNCHRONIZE, &a, &b, 0, Size(), 0,
+                                           other->Size(), 10000, 4, 512, 0, 0),
+                  0);
+        comparison->documentA = comparison->documentB = nullptr;
+        records.records.clear();
+        for (int i = 0; i < comparison->GetRecordCount(); ++i)
+            records.records.push_back(*comparison->GetRecord(i));
+        records.size[0] = comparison->sizeA;
+        records.size[1] = comparison->sizeB;
+        comparison->TrackDocument(0, doc);
+        comparison->FollowEdits();
     }
 
     Rint64 Size() const { return doc->Size(); }
@@ -402,6 +434,12 @@ public:
     // drop what their behaviour drops.
     void Apply(RChangeKind kind, Rint64 p, Rint64 n)
     {
+        if (kind == RFile::ChangeInsert)
+            records.InsertBytes(p, n, 0);
+        else if (kind == RFile::ChangeDelete)
+            records.DeleteBytes(p, n, 0);
+        else if (kind == RFile::ChangeOverwrite)
+            records.Overwrite(p, n, 0);
         // An overwrite drops the find hits whose bytes it changed.
         if (kind == RFile::ChangeOverwrite && n > 0) {
             std::vector<int> kept;
@@ -533,6 +571,15 @@ public:
             ASSERT_EQ(breakpoints.GetLine(i), e->GetLineOfAddress(breakpoints.GetPosition(i)).first)
                 << "step " << step << " breakpoint " << i;
 
+        ASSERT_EQ(comparison->GetRecordCount(), records.Count()) << "step " << step;
+        for (int i = 0; i < records.Count(); ++i) {
+            const RCompareRecord &got = *comparison->GetRecord(i), &want = records.records[size_t(i)];
+            ASSERT_TRUE(got.type == want.type && got.startA == want.startA &&
+                        got.sizeA == want.sizeA && got.startB == want.startB &&
+                        got.sizeB == want.sizeB)
+                << "step " << step << " compare record " << i;
+        }
+
         ASSERT_EQ(history.GetCount(), int(historyEntries.size())) << "step " << step;
         for (int i = 0; i < history.GetCount(); ++i) {
             const RNavigationEntry *h = history.GetEntry(i);
@@ -553,6 +600,9 @@ public:
     RBreakpointList breakpoints;
     Rint64 now = 1000000;
     RNavigationHistory history{1 << 20};
+    std::unique_ptr<RFile> other;
+    std::unique_ptr<RCompare> comparison;
+    comparemodel::Plain records;
     RHighlight rule;
     RList rules;
 
@@ -594,6 +644,8 @@ TEST(AllPositions, RandomEditsMoveEveryOwnerAsThePlainModel)
                       [&](int step) {
                           if (step % 512 == 511)
                               run.Search();
+                          if (step % 5000 == 4999)
+                              run.Recompare();
                       }});
     // Searches again are rare: the rule's ranges were compared on nearly
     // every step.

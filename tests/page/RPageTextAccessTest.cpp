@@ -166,6 +166,43 @@ TEST(PageTextAccess, ScriptsReadTheColumnsOfTheirPage)
     EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("20407"))) << text;
 }
 
+// Cells of a fractional width put the tab stops, which lie on whole
+// pixels, a little short of whole cells. A script still counts the columns
+// the page shows: the second tab of "\t\tX" from 4, the X at 8, and every
+// column a tab covers gives the tab.
+TEST(PageTextAccess, ScriptColumnsMatchTheLayoutOfTabs)
+{
+    Environment env;
+    Installed installed;
+    InstallLanguageBuiltins();
+    Page p(QByteArray("\t\tX\na\tb\n"), true);
+    for (REditOrvo *v : {p.page->MainView(), p.page->SplitView()})
+        v->SetMeasure(new edittest::FixedMeasure(7.8));
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("tabs.1sc"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("string s; int i;\n"
+               "for (i = 0; i < 8; i++) s += Str(\"%d \", TextAddressToColumn(i));\n"
+               "s += \"|\";\n"
+               "for (i = 0; i < 10; i++) s += Str(\" %d\", TextColumnToAddress(0, i));\n"
+               "s += \" |\";\n"
+               "for (i = 0; i < 6; i++) s += Str(\" %d\", TextColumnToAddress(1, i));\n"
+               "return s;\n");
+    file.close();
+    RCompile compile;
+    ASSERT_EQ(compile.Compile(program, RUN_SCRIPT, program, p.page.get(), nullptr, 0, 0, 0, {}, 0,
+                              0, false, 0),
+              0);
+    compile.Page = p.page.get();
+    compile.File = p.doc.get();
+    ASSERT_EQ(compile.Run(), 0);
+    char text[256] = {};
+    compile.GetReturnText(text, sizeof text);
+    // Addresses 0-7: tab, tab, X, line feed; a, tab, b, line feed.
+    EXPECT_STREQ(text, "0 4 8 9 0 1 4 5 | 0 0 0 0 1 1 1 1 2 3 | 4 5 5 5 6 7");
+}
+
 TEST(PageTextAccess, FilesOfTheRunAndTheSortingPage)
 {
     Environment env;

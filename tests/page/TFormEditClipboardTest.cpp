@@ -149,6 +149,7 @@ struct BookmarkedPage
         ReadBookmarkStore(compile, store);
         e->bookmarkCompile = &compile;
         RBookmarkCompile::Bind(&compile, p.doc.get());
+        e->FollowBookmarkEdits();
     }
     ~BookmarkedPage() { e->bookmarkCompile = nullptr; }
 };

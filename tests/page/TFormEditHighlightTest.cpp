@@ -155,6 +155,40 @@ void HighlightLineRealtime(int64 line, wchar_t text[], int fore[], int back[], i
     EXPECT_TRUE(StateValid(lines, 1015));
 }
 
+// The line state is an unsigned 16-bit reference: a comment opened on one
+// line colours the next; a state stepped past 65535 wraps to 0.
+TEST(TFormEditHighlight, TheLineStateIsAnUnsignedShortReference)
+{
+    Environment env;
+    Page p(QByteArray("a/*b\nccc\nd*/e\nfff\n"), true);
+    RealtimeTemplate t(p, R"(
+void HighlightLineRealtime(int64 line, wchar_t text[], int fore[], int back[], int count,
+                           ushort &state)
+{
+    int i;
+    for (i = 0; i < count; i++) {
+        if (i + 1 < count && text[i] == '/' && text[i + 1] == '*')
+            state = 65535;
+        if (state)
+            back[i] = 0x00FF00;
+        if (i > 0 && text[i - 1] == '*' && text[i] == '/')
+            state++;
+    }
+}
+)");
+    ASSERT_EQ(t.result, 0);
+    Block b = Compose(p, 0, 18);
+    EXPECT_EQ(b.colors[0].back, -1);       // a
+    EXPECT_EQ(b.colors[1].back, 0x00FF00); // the comment's start
+    EXPECT_EQ(b.colors[5].back, 0x00FF00); // "ccc" inside it
+    EXPECT_EQ(b.colors[11].back, 0x00FF00); // its end
+    EXPECT_EQ(b.colors[12].back, -1);      // "e" after it: 65535 + 1 is 0
+    EXPECT_EQ(b.colors[14].back, -1);      // "fff"
+    int flags = 0, value = -1;
+    p.page->GetLineIndex()->GetLineState(1, &flags, &value);
+    EXPECT_EQ(value, 65535);
+}
+
 TEST(TFormEditHighlight, LongLinesAreCutAtTheMaximumLineLength)
 {
     Environment env;

@@ -234,6 +234,26 @@ TEST(PageKeys, TabCyclesTheHexAndCharacterAreas)
     EXPECT_TRUE(v->caretInTextArea);
 }
 
+// Tab from the keyboard in a UTF-16 page: the caret goes to the character
+// area on the character that holds its byte, and Shift+Tab brings it back.
+TEST(PageKeys, TabKeySwitchesTheFocusedViewsArea)
+{
+    Environment env;
+    Page p(edittest::Counting(64), false, CHARSET_UNICODE);
+    Ready(p);
+    REditOrvo *v = p.View();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->hasFocus(); }, 2000));
+    p.page->SetCursorPosition(0x15, RNavReason::None);
+    ASSERT_FALSE(v->caretInTextArea);
+    QTest::keyClick(v, Qt::Key_Tab);
+    EXPECT_TRUE(v->caretInTextArea);
+    EXPECT_EQ(v->caretPos, 0x16);
+    EXPECT_TRUE(v->hasFocus());
+    QTest::keyClick(v, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(v->caretInTextArea);
+    EXPECT_EQ(v->caretPos, 0x16);
+}
+
 // Tab typed in the template results grid walks the page's stops like Tab
 // in the views: on to the hex area, and Shift+Tab back to the characters.
 TEST(PageKeys, TabInTheResultsGridGoesBackToTheViews)

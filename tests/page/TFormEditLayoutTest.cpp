@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSplitter>
+#include <QWheelEvent>
 
 using namespace pagetest;
 
@@ -124,4 +125,25 @@ TEST(PageLayout, ShowTemplateResultsFollowsTargetsOnceEach)
     EXPECT_EQ(a.page->SplitterBottom->sizes().value(1), 0);
     EXPECT_TRUE(a.page->IsTemplateResultsVisible(true));
     EXPECT_FALSE(a.page->IsTemplateResultsVisible(false));
+}
+
+// A page asked for its top row while a wheel turn still glides answers
+// the row it is going to, so a layout saved meanwhile restores that one.
+TEST(PageLayout, TopLineDuringAScrollAnimationIsItsTarget)
+{
+    Environment env;
+    Page p(QByteArray(16 * 400, 'x'), false);
+    p.page->show();
+    REditOrvo *view = p.page->MainView();
+    view->SetAnimatedScrolling(1);
+    ASSERT_GT(view->visibleRows, 4);
+    const QPointF at(50, 20);
+    QWheelEvent notch(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &notch);
+    ASSERT_TRUE(view->smoothScrollActive);
+    EXPECT_EQ(p.page->GetTopLine(), view->smoothScrollLine);
+    EXPECT_GT(p.page->GetTopLine(), view->topLine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->smoothScrollActive; }, 2000));
+    EXPECT_EQ(p.page->GetTopLine(), view->topLine);
 }

@@ -223,6 +223,7 @@ TEST(PageNotify, BookmarksAndBreakpointsFollowEditsUnlessSuppressed)
     auto compile = Bookmarks({10, 100, 150});
     e->bookmarkCompile = compile.get();
     RBookmarkCompile::Bind(compile.get(), p.doc.get());
+    e->FollowBookmarkEdits();
     RBreakpointList breakpoints;
     e->breakpointList = &breakpoints;
     p.doc->DeleteBytes(99, 4, -1); // removes the bookmark at 100
@@ -249,6 +250,7 @@ TEST(PageNotify, EditsFromAWorkerThreadShiftStateAndRepaintOnTheGuiThread)
     auto compile = Bookmarks({1000});
     e->bookmarkCompile = compile.get();
     RBookmarkCompile::Bind(compile.get(), p.doc.get());
+    e->FollowBookmarkEdits();
     e->SetSelectionMark(0, 2000);
     QSignalSpy ranges(e, &TFormEdit::onInvalidateRange);
     const auto refreshes = [&] {

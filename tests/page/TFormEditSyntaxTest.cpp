@@ -225,6 +225,33 @@ TEST(PageSyntax, FinishedParsesRefreshTheFoldRanges)
     EXPECT_EQ(page->GetHighlightState(), nullptr);
 }
 
+// An indent guide stands at the column of its block's line, however deep
+// the indentation runs.
+TEST(PageSyntax, IndentGuidesFollowDeepIndentation)
+{
+    SKIP_WITHOUT_PAGE_GRAMMAR("cpp");
+    SyntaxEnvironment env({"C"});
+    const QByteArray indent(600, ' ');
+    Page p("int main() {\n" + indent + "if (x) {\n" + indent + "  f();\n" + indent + "}\n}\n",
+           true);
+    TFormEdit *page = p.page.get();
+    page->SetSyntax(1, false);
+    ASSERT_TRUE(WaitForParse(page));
+    QElapsedTimer t;
+    t.start();
+    while ((FoldsPending(*page->GetHighlightState()) ||
+            FoldsOf(*page->GetHighlightState()).size() < 2) &&
+           t.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    int columns[64];
+    ASSERT_EQ(page->FoldColumnsOfLine(2, columns, 64), 2);
+    EXPECT_EQ(columns[0], 0);
+    EXPECT_EQ(columns[1], 600);
+    page->SetSyntax(0, false);
+}
+
 // Keeps a symbols thread in a job of its own until released, so that the
 // page's refresh waits in the queue behind it.
 class HeldSymbolsJob : public RSymbolsJob

@@ -90,6 +90,15 @@ TEST(BookmarkCsv, RecordsSplitIntoFields)
     EXPECT_TRUE(CsvRecordIsOpen("x,\"two\r\n"));
     EXPECT_TRUE(CsvRecordIsOpen("\"a \"\"q\"\"\r\n"));
     EXPECT_FALSE(CsvRecordIsOpen("\"a \"\"q\"\"\",\r\n"));
+    // A zero byte inside a record ends it there.
+    EXPECT_EQ(SplitCsvRecord(QByteArray("a,b\0c,d", 7)), Fields({"a", "b"}));
+    // Field by field: the position ends behind the comma that follows.
+    const char record[] = "\"a\"\"b\",c";
+    int position = 0;
+    EXPECT_EQ(ReadCsvField(record, position), QByteArray("a\"b"));
+    EXPECT_EQ(position, 7);
+    EXPECT_EQ(ReadCsvField(record, position), QByteArray("c"));
+    EXPECT_EQ(position, 8);
 }
 
 TEST(BookmarkCsv, HeadersAndColourFields)

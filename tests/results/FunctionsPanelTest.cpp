@@ -137,7 +137,7 @@ TEST(FunctionsPanel, HelpAndTheContextMenuFollowTheCurrentRow)
 {
     static QStringList asked;
     asked.clear();
-    SetHelpTopicHook([](const char *topic) { asked << QString::fromUtf8(topic); });
+    SetHelpTopicHook([](const char *topic, const char *) { asked << QString::fromUtf8(topic); });
     TFormFunctions panel;
     panel.resize(261, 295);
     panel.show();

@@ -1,3 +1,4 @@
+#include "RecordingSink.h"
 #include "ResultsTestSupport.h"
 
 #include "base/containers/RListUInt64.h"
@@ -396,6 +397,71 @@ TEST(TemplateCells, AWriteFunctionTurnsTheTypedTextIntoTheBytes)
     // "(error)" is what a failing read shows, never a value to write.
     EXPECT_FALSE(r.grid->SetCellText(1, row, QStringLiteral("(error)")));
     EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray("\x0A\x00\x00\x00\x00", 5));
+}
+
+// A write function that refuses the text says why on the status bar; the
+// view's own out-of-range warning must not take its place.
+TEST(TemplateCells, AWriteFunctionsOwnWarningStaysOnTheStatusBar)
+{
+    ResultsPage r("int refuse(int &v, string s) { return -2; }\n"
+                  "string wrong(int &v, string s) { return \"no\"; }\n"
+                  "int a <write=refuse>;\n"
+                  "int b <write=wrong>;\n",
+                  QByteArray(8, '\0'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    struct Case
+    {
+        const char *row;
+        const char *warning;
+    } cases[] = {{"a", "Write function 'refuse' returned an error code (-2)."},
+                 {"b", "Write function 'wrong' should be void or return an int."}};
+    for (const Case &c : cases) {
+        orvotest::RecordingSink sink;
+        r.env.host.calls.clear();
+        const int row = r.RowNamed(QString::fromLatin1(c.row));
+        ASSERT_GE(row, 0);
+        EditValue(r, row, QStringLiteral("5"));
+        EXPECT_EQ(sink.status, QStringList{QString::fromLatin1(c.warning)}) << c.row;
+        const QString shown = r.env.host.calls.join(QLatin1Char('|'));
+        EXPECT_FALSE(shown.contains(QStringLiteral("Invalid value"))) << shown.toStdString();
+    }
+    EXPECT_EQ(pagetest::ReadAll(r.p->doc.get()), QByteArray(8, '\0'));
+}
+
+// read=NULL on a variable takes away the read function its type brought:
+// the row shows its own number.
+TEST(TemplateCells, ReadNullShowsThePlainValue)
+{
+    ResultsPage r("string rd(int &v) { return \"READ\"; }\n"
+                  "typedef int T <read=rd>;\n"
+                  "T x1;\n"
+                  "T x2 <read=NULL>;\n",
+                  QByteArray("\x01\x00\x00\x00\x07\x00\x00\x00", 8));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    EXPECT_EQ(r.grid->GetCellText(1, r.RowNamed(QStringLiteral("x1"))), QStringLiteral("READ"));
+    EXPECT_EQ(r.grid->GetCellText(1, r.RowNamed(QStringLiteral("x2"))), QStringLiteral("7"));
+}
+
+// Opening an on-demand structure runs its body: the row's size becomes what
+// the body read, not what the size attribute gave.
+TEST(TemplateCells, OpeningAnOnDemandStructureShowsTheSizeItsBodyRead)
+{
+    ResultsPage r("struct R { uint x; uint y; };\n"
+                  "int sz(R &r) { return 16; }\n"
+                  "R r <size=sz>;\n"
+                  "uchar after;\n",
+                  QByteArray(20, '\x01'));
+    ASSERT_EQ(r.runResult, 0);
+    r.Show();
+    const int row = r.RowNamed(QStringLiteral("r"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(r.grid->GetCellText(3, row), Hex(16));
+    r.grid->ToggleRow(row, 1, 0);
+    ASSERT_EQ(r.grid->GetCellText(0, row + 2), QStringLiteral("y"));
+    EXPECT_EQ(r.grid->GetCellText(3, row), Hex(8));
+    EXPECT_EQ(r.grid->GetCellText(2, r.RowNamed(QStringLiteral("after"))), Hex(16));
 }
 
 // An 8-bit string reads and writes in the page's character set.

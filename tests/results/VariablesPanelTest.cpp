@@ -3,7 +3,9 @@
 // what happens when the results it shows go away.
 #include "ResultsTestSupport.h"
 
+#include "base/text/RTypedValue.h"
 #include "config/RFileInterface.h"
+#include "lang/interp/RRowTexts.h"
 #include "results/TFormVariables.h"
 
 #include <QMenu>
@@ -166,6 +168,42 @@ TEST(VariablesPanel, FocusChoosesWhereResultsAreShownNext)
     EXPECT_EQ(p.panel.ShowVariables(1), 1);
     EXPECT_TRUE(r.page()->IsTemplateResultsVisible(true));
     EXPECT_EQ(p.panel.ShowVariables(0), 1);
+}
+
+// A structure sized by its size attribute takes the size its body read when
+// its row is first opened; the row of it in the other view shows that size
+// too, whichever of the two the user opened it in.
+TEST(VariablesPanel, BothViewsShowTheSizeAnOpenedStructureRead)
+{
+    const auto hex = [](Rint64 v) { return FormatInteger(v, 2, true, RRowTexts::HexStyle()); };
+    for (const bool inPanel : {false, true}) {
+        SCOPED_TRACE(inPanel ? "opened in the panel" : "opened in the page");
+        ResultsPage r("struct R { uint x; uint y; };\n"
+                      "int sz(R &r) { return 16; }\n"
+                      "R r <size=sz>;\n"
+                      "uchar after;\n",
+                      QByteArray(20, '\x01'));
+        ASSERT_EQ(r.runResult, 0);
+        r.env.host.current = r.page();
+        Panel p;
+        p.panel.resize(500, 300);
+        p.panel.show();
+        p.panel.Refresh();
+        r.Show();
+        RTemplateView *opened = inPanel ? p.grid() : r.grid;
+        RTemplateView *other = inPanel ? r.grid : p.grid();
+        ASSERT_EQ(other->GetCellText(3, 0), hex(16));
+        // The arrow at the left of the name.
+        const QRect name = opened->visualRect(opened->model()->index(0, 0));
+        QTest::mouseClick(opened->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(name.left() + 8, name.center().y()));
+        ASSERT_EQ(opened->GetCellText(0, 2), QStringLiteral("y")) << "the row did not open";
+        EXPECT_EQ(opened->GetCellText(3, 0), hex(8));
+        EXPECT_EQ(other->GetCellText(3, 0), hex(8));
+        // What follows stays where the size attribute put it.
+        EXPECT_EQ(other->GetCellText(0, 1), QStringLiteral("after"));
+        EXPECT_EQ(other->GetCellText(2, 1), hex(16));
+    }
 }
 
 TEST(VariablesPanel, TheMenuEndsWithThePanelsOwnEntries)

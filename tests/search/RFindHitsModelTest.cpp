@@ -70,6 +70,10 @@ public:
                 model.ShiftForInsert(e.p, e.n);
             else if (e.kind == RFile::ChangeDelete)
                 model.ShiftForDelete(e.p, e.n, true, false);
+            else if (e.kind == RFile::ChangeOverwrite)
+                // The hits an overwrite wrote over go whole (an empty one
+                // at its first byte shares none of them).
+                model.Remove(e.p, e.n, true, true);
         }
         // As the page does after a delete.
         set.TakeRemovedHits();

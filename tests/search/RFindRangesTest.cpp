@@ -96,6 +96,39 @@ TEST(RFindRanges, TruncatedTextsAndEditAdjustments)
     EXPECT_EQ(set.GetRowCount(), 1);
 }
 
+TEST(RFindRanges, HitsAnEditTakesGoOnTheirOwnAndTheirShowerHears)
+{
+    auto doc = MakeDoc(QByteArray(100, 'a'));
+    RFindRanges set;
+    set.FollowDocument(doc.get());
+    set.AddFile(0, QStringLiteral("f"), QStringLiteral("aa"), 0, 0, QString(), 0, 1, 0, 0);
+    for (Rint64 at : {10, 30, 50})
+        set.AddHit(at, 4, RColor(-1, 5), nullptr);
+    set.UpdateIndex();
+    const int rows = set.GetRowCount();
+    int told = 0;
+    set.onHitsRemoved = [&] { ++told; };
+    // Nobody asks for the removed hits: the delete drops the hit and the
+    // rows follow at once.
+    doc->DeleteBytes(11, 1, RFile::UndoNone);
+    EXPECT_EQ(set.GetFile(0)->HitCount(), 2);
+    EXPECT_EQ(set.GetRowCount(), rows - 1);
+    EXPECT_EQ(told, 1);
+    // An overwrite of a hit's byte takes it whole; one past every hit and
+    // an insert take none.
+    doc->OverwriteBytes(31, 1, "x", -1, RFile::UndoNone);
+    EXPECT_EQ(set.GetFile(0)->HitCount(), 1);
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).start, 49);
+    EXPECT_EQ(told, 2);
+    doc->OverwriteBytes(90, 2, "xy", -1, RFile::UndoNone);
+    doc->InsertBytes(0, 1, "x", -1, RFile::UndoNone);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(set.GetFile(0)->Hits->GetItem(0).start, 50);
+    // Whoever polls still learns that hits went since it last looked.
+    EXPECT_EQ(set.TakeRemovedHits(), 1);
+    EXPECT_EQ(set.TakeRemovedHits(), 0);
+}
+
 TEST(RFindRanges, ColoursFirstEntryWins)
 {
     RFindRanges set;

@@ -117,6 +117,9 @@ TEST(RFindValues, ReplaceTemplates)
     EXPECT_EQ(
         RFind::GetReplaceValueText(&f, QStringLiteral("\\t\\x41"), FIND_TEXT, 0, 1, s, &error),
         QStringLiteral("09 41"));
+    // A \x without two characters after it stands for code 0.
+    EXPECT_EQ(RFind::GetReplaceValueText(&f, QStringLiteral("A\\x"), FIND_TEXT, 0, 1, s, &error),
+              QStringLiteral("41 00"));
     EXPECT_EQ(RFind::GetReplaceValueText(&f, QStringLiteral("999"), FIND_UINT8, 0, 1, s, &error),
               QString());
     EXPECT_EQ(error, -1);

@@ -219,11 +219,11 @@ TEST_F(BeautifierStub, BigEndianUtf16ReachesTheModuleInHostOrder)
     StubModule astyle("astyle");
     astyle.Behave(1);
     RBeautifier b;
-    BeautifyDoc doc(QByteArray("\0i\0f", 4), new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0),
-                    1);
+    BeautifyDoc doc(QByteArray("\0i\0f\0\n", 6),
+                    new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0), 1);
     EXPECT_EQ(doc.Run(b, BEAUTIFY_MODE_C), 0);
-    EXPECT_EQ(astyle.Input16(), std::u16string(u"if"));
-    EXPECT_EQ(doc.Bytes(), QByteArray("\0I\0F", 4));
+    EXPECT_EQ(astyle.Input16(), std::u16string(u"if\n"));
+    EXPECT_EQ(doc.Bytes(), QByteArray("\0I\0F\0\n", 6));
 }
 
 TEST_F(BeautifierStub, Utf8ModulesGetConvertedText)
@@ -389,6 +389,14 @@ TEST_F(BeautifierReal, CAllman)
                      new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0), 1);
     EXPECT_EQ(wide.Run(b, BEAUTIFY_MODE_C), 0);
     EXPECT_EQ(wide.Bytes(), utf16be("void f()\n{\n    g();\n}\n"));
+
+    // A text of one line gets line breaks too, and no trailing one.
+    EXPECT_EQ(Run(BEAUTIFY_MODE_C, "mode=c\nstyle=allman", "int main(){return 0;}"),
+              "int main()\n{\n    return 0;\n}");
+    BeautifyDoc oneLine(utf16be("void f(){g();}"), new RCharSet(4, "&Unicode", "UTF-16", "UNI", 0, 1, 0),
+                        1);
+    EXPECT_EQ(oneLine.Run(b, BEAUTIFY_MODE_C), 0);
+    EXPECT_EQ(oneLine.Bytes(), utf16be("void f()\n{\n    g();\n}"));
 }
 
 TEST_F(BeautifierReal, Json)

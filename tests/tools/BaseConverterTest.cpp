@@ -86,6 +86,22 @@ TEST_F(BaseConverterTest, ValuesShowInEveryNotation)
     }
 }
 
+// Text typed as EBCDIC or as UTF-16 becomes those bytes; EBCDIC bytes read
+// back as their letters.
+TEST_F(BaseConverterTest, EbcdicAndUnicodeTextBecomeTheirBytes)
+{
+    Edit(7, QStringLiteral("Hi"));
+    EXPECT_EQ(d->Fields[1]->text(), QStringLiteral("C8 89"));
+    Edit(8, QStringLiteral("A\u20AC"));
+    EXPECT_EQ(d->Fields[1]->text(), QStringLiteral("41 00 AC 20"));
+    d->RadioBigEndian->click();
+    Edit(8, QStringLiteral("A\u20AC"));
+    EXPECT_EQ(d->Fields[1]->text(), QStringLiteral("00 41 20 AC"));
+    d->RadioLittleEndian->click();
+    Edit(1, QStringLiteral("C8 89"));
+    EXPECT_EQ(d->Fields[7]->text(), QStringLiteral("Hi"));
+}
+
 TEST_F(BaseConverterTest, ByteOrderBytesListsAndOverflow)
 {
     Edit(1, QStringLiteral("3F800000"));

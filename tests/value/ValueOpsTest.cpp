@@ -363,6 +363,16 @@ TEST(ValueOps, Shifts)
         {"char -128 >> 4", Num(RV_CHAR, 0x80), &RValue::ShrAssign, 4, 0, 0xF8},
         {"uchar 0x80 >> 4", Num(RV_UCHAR, 0x80), &RValue::ShrAssign, 4, 0, 0x08},
         {"uint64 max >> 63", Num(RV_UINT64, ~0ull), &RValue::ShrAssign, 63, 0, 1},
+        {"uchar 0x12 rotl 4", Num(RV_UCHAR, 0x12), &RValue::RotateLeft, 4, 0, 0x21},
+        {"char 0x81 rotl 1", Num(RV_CHAR, 0x81), &RValue::RotateLeft, 1, 0, 0x03},
+        {"ushort 1 rotr 1", Num(RV_USHORT, 1), &RValue::RotateRight, 1, 0, 0x8000},
+        {"int64 1 rotr 64", Num(RV_INT64, 1), &RValue::RotateRight, 64, 0, 1},
+        {"uchar rotl 0", Num(RV_UCHAR, 0x12), &RValue::RotateLeft, 0, -99, 0x12},
+        {"uchar rotl 9", Num(RV_UCHAR, 0x12), &RValue::RotateLeft, 9, -99, 0x12},
+        {"int rotr -1", Num(RV_INT, 5), &RValue::RotateRight, -1, -99, 5},
+        // The count is tested before the code.
+        {"float rotl 65", Dbl(1.0), &RValue::RotateLeft, 65, -99, 0x3FF0000000000000ull},
+        {"float rotl 1", Dbl(1.0), &RValue::RotateLeft, 1, -1, 0x3FF0000000000000ull},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,6 +415,25 @@ TEST(ValueOps, UnaryAndHelpers)
     EXPECT_EQ(neg.ToLower(), 0);
     EXPECT_EQ(neg.UChar, 0xE9);
     EXPECT_EQ(Num(RV_INT, 'a').ToUpper(), -1);
+
+    // The operand is converted to the value's code; a pair that does not
+    // compare counts as less, so MaxAssign takes the other and MinAssign
+    // keeps its own.
+    RValue low = Num(RV_UCHAR, 5);
+    EXPECT_EQ(low.MaxAssign(Num(RV_INT, 7)), 0);
+    EXPECT_EQ(low.Type, RV_UCHAR);
+    EXPECT_EQ(low.UChar, 7);
+    EXPECT_EQ(low.MinAssign(Num(RV_INT, 9)), 0);
+    EXPECT_EQ(low.UChar, 7);
+    EXPECT_EQ(low.MinAssign(Num(RV_INT, 3)), 0);
+    EXPECT_EQ(low.UChar, 3);
+    EXPECT_EQ(low.MaxAssign(Str("x")), -1);
+    RValue day = Num(RV_DOSDATE, 1);
+    ASSERT_EQ(day.Compare(Num(RV_DOSDATE, 2)), RV_NOT_COMPARABLE);
+    EXPECT_EQ(day.MinAssign(Num(RV_DOSDATE, 2)), 0);
+    EXPECT_EQ(day.UShort, 1);
+    EXPECT_EQ(day.MaxAssign(Num(RV_DOSDATE, 2)), 0);
+    EXPECT_EQ(day.UShort, 2);
 
     RValue bits = Num(RV_UINT, 0xABCD);
     EXPECT_EQ(bits.ExtractBits(8, 4), 0);

@@ -15,7 +15,7 @@ using RRangeLock = std::lock_guard<std::recursive_mutex>;
 // one test for both sides of a pair.
 static inline bool RRangePlainColor(int32_t value)
 {
-    return (uint32_t(value) >> 24) < 0xFDu;
+    return GetColorTopByte(value) < 0xFDu;
 }
 
 static inline bool RRangeOtherPair(const RColor &colors)

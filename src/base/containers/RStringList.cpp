@@ -60,7 +60,7 @@ void RStringList::SetCapacity(int N)
 void RStringList::Insert(int Index, const QString *Text)
 {
     // Checked here: the shared insert would take -1 as "append".
-    R_ASSERT_X(Index >= 0 && Index <= Count, "RStringList::Insert", "RStringList");
+    R_LIST_CHECK(Index >= 0 && Index <= Count, "RStringList", "Insert");
     QString *Copy = Text ? new QString(*Text) : new QString();
     try {
         RListCore::Insert(Items, Count, Capacity, 2, Index, Copy, "RStringList");
@@ -72,7 +72,7 @@ void RStringList::Insert(int Index, const QString *Text)
 
 void RStringList::Delete(int Index)
 {
-    R_ASSERT_X(Index >= 0 && Index < Count, "RStringList::Delete", "RStringList");
+    R_LIST_CHECK(Index >= 0 && Index < Count, "RStringList", "Delete");
     delete Items[Index];
     RListCore::Delete(Items, Count, Index, "RStringList");
 }

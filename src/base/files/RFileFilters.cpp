@@ -1,5 +1,7 @@
 #include "base/files/RFileFilters.h"
 
+#include "base/files/RPathUtils.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -39,7 +41,7 @@ QString GetFilterExtension(const QString &filter, int n)
     if (pattern.size() < 3 || !pattern.startsWith(QStringLiteral("*.")))
         return QString();
     const QString extension = pattern.mid(1);
-    if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+    if (HasWildcards(extension))
         return QString();
     return extension;
 }

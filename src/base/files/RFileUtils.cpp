@@ -2,6 +2,7 @@
 
 #include "base/containers/RListInt.h"
 #include "base/files/RPathUtils.h"
+#include "base/streams/RStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -267,6 +268,63 @@ bool FilesEqual(const QString &a, const QString &b)
     return equal;
 }
 
+bool IsSymLink(const QString &path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    struct stat st;
+    return !p.isEmpty() && ::lstat(QFile::encodeName(p).constData(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
+}
+
+namespace {
+struct RModeBit
+{
+    int Attribute;
+    mode_t Mode;
+};
+const RModeBit kModeBits[] = {
+    {0x10, S_IRUSR},  {0x20, S_IWUSR},   {0x40, S_IXUSR},   {0x100, S_IRGRP},  {0x200, S_IWGRP},
+    {0x400, S_IXGRP}, {0x1000, S_IROTH}, {0x2000, S_IWOTH}, {0x4000, S_IXOTH},
+};
+} // namespace
+
+int GetUnixFileAttributes(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return R_FAIL;
+    int attributes = 0;
+    for (const RModeBit &bit : kModeBits)
+        if (st.st_mode & bit.Mode)
+            attributes |= bit.Attribute;
+    return attributes;
+}
+
+bool SetUnixFileAttributes(const QString &path, int attributes)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (path.isEmpty() || ::stat(native.constData(), &st) != 0)
+        return false;
+    mode_t mode = st.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+    for (const RModeBit &bit : kModeBits)
+        if (attributes & bit.Attribute)
+            mode |= bit.Mode;
+    return ::chmod(native.constData(), mode) == 0;
+}
+
+int GetWindowsFileAttributes(const QString &)
+{
+    return R_FAIL;
+}
+
+int SetWindowsFileAttributes(const QString &, int)
+{
+    return 0;
+}
+
 bool FileHasLine(const QString &path, const char *line)
 {
     FILE *f = OpenFile(path, "rb");
@@ -335,24 +393,11 @@ public:
             return QString();
         }
         QString text;
-        QByteArray bytes;
-        for (int i = 0; i < max; ++i) {
-            if (wide) {
-                unsigned char b[2];
-                if (std::fread(b, 1, 2, f) != 2)
-                    break;
-                char16_t u = char16_t(b[0] | b[1] << 8);
-                if (u == 0)
-                    break;
-                text.append(QChar(u));
-            } else {
-                int c = std::fgetc(f);
-                if (c == EOF || c == 0)
-                    break;
-                bytes.append(char(c));
-            }
-        }
-        return wide ? text : QString::fromLocal8Bit(bytes);
+        if (wide)
+            ReadUtf16Text(text, f, max);
+        else
+            ReadLocalText(text, f, max);
+        return text;
     }
     QString ShortString()
     {

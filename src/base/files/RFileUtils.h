@@ -47,6 +47,19 @@ bool ReplaceFile(const QString &source, const QString &target, bool removeTarget
 bool CopyFile(const QString &source, const QString &target, bool failIfExists);
 bool FilesEqual(const QString &a, const QString &b);
 
+// True when the path, without its trailing "/" characters, is a symbolic link.
+bool IsSymLink(const QString &path);
+
+// Permission bits as one word: owner 0x10 read, 0x20 write, 0x40 execute;
+// group 0x100, 0x200, 0x400; others 0x1000, 0x2000, 0x4000. -1 when the
+// file cannot be examined.
+int GetUnixFileAttributes(const QString &path);
+// Sets the permission bits, keeping set-user-id, set-group-id and sticky.
+bool SetUnixFileAttributes(const QString &path, int attributes);
+// This platform has no such attributes: -1, and 0 (nothing changed).
+int GetWindowsFileAttributes(const QString &path);
+int SetWindowsFileAttributes(const QString &path, int attributes);
+
 // Small text files; lines keep their line ends.
 bool FileHasLine(const QString &path, const char *line);
 int AppendTextToFile(const QString &path, const char *text);

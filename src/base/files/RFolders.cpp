@@ -442,6 +442,13 @@ QString GetEnvironmentVariable(const QString &name)
     return value ? QString::fromLatin1(value) : QString();
 }
 
+int SetEnvironmentVariable(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return -1;
+    return setenv(name.toLatin1().constData(), value.toLatin1().constData(), 1);
+}
+
 void AppendLog(const QString &text)
 {
     FILE *f = std::fopen("log.txt", "a");

@@ -49,6 +49,9 @@ int ExpandPathVariables(const QString &path, QString &result);
 enum { R_PATH_MAX_RESULT = 1023, R_PATH_MAX_NAME = 127 };
 
 QString GetEnvironmentVariable(const QString &name);
+// Sets or replaces the variable (Latin-1): setenv's result, -1 for an empty
+// name.
+int SetEnvironmentVariable(const QString &name, const QString &value);
 void AppendLog(const QString &text);
 
 // The folder variables whose values come from the settings record.

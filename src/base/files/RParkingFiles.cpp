@@ -3,11 +3,11 @@
 // Ahead of <unistd.h> in a unity build: its R_OK macro would hide the result code.
 #include "base/Types.h"
 
+#include "base/files/RFileUtils.h"
 #include "base/files/RFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -132,7 +132,7 @@ static int RemoveStaleIn(const QString &folder, const QString &registry)
         if (!IsParkingName(name, &pid) || pid == long(::getpid()) || !ProcessIsGone(pid))
             continue;
         // A registered file is the registry's to remove with its entry.
-        if (QFileInfo(registry + name).isSymLink())
+        if (IsSymLink(registry + name))
             continue;
         if (RemoveIfStale(QFile::encodeName(base + name), name))
             ++removed;

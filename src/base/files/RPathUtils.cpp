@@ -224,6 +224,11 @@ int LastIndexOfAny(const QString &text, const QString &chars)
     return -1;
 }
 
+bool HasWildcards(const QString &text)
+{
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
 bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase)
 {
     // Iterative with a single backtrack point at the last "*": a later star

@@ -34,6 +34,8 @@ QString ExpandRelativePath(const QString &path, const QString &startDir);
 int IndexOfAny(const QString &text, const QString &chars, int from = 0);
 int LastIndexOfAny(const QString &text, const QString &chars);
 bool WildcardMatch(const QString &pattern, const QString &text, bool ignoreCase);
+// True when the text holds "*" or "?".
+bool HasWildcards(const QString &text);
 // Masks are separated by ",", ";" or "|" and are not trimmed.
 bool MatchFileMaskList(const QString &masks, const QString &name, bool ignoreCase, bool allowAll);
 // A mask list split once, for matching many names: the answers of

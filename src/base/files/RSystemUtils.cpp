@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,16 @@ Rint64 GetPhysicalMemorySize()
         return 2147483647;
     }
     return Rint64(size);
+}
+
+bool IsRoot()
+{
+    return geteuid() == 0;
+}
+
+int RoundToInt(double x)
+{
+    return int(std::floor(x + 0.5));
 }
 
 int RunAsAdministrator(const QString &program, const QString &argText, const QString &workingDir,

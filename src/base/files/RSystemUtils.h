@@ -10,6 +10,9 @@
 // Physical memory in bytes; 2147483647 when it cannot be found.
 Rint64 GetPhysicalMemorySize();
 
+// True when the effective user is root.
+bool IsRoot();
+
 // Runs program with the arguments split from argText, never through a shell.
 // wait: waits up to 30 s; 0 when the program ran and exited normally (its
 // exit code goes to exitCode), else -1. asAdministrator (without wait): runs
@@ -31,6 +34,9 @@ Rint64 GetElapsedMs();
 void SeedRandom();
 int RandomInt(int n);
 QDateTime GetCurrentDateTime();
+
+// floor(x + 0.5): halves go up, also below zero (-2.5 gives -2).
+int RoundToInt(double x);
 
 Rint64 Min(Rint64 a, Rint64 b);
 Rint64 Max(Rint64 a, Rint64 b);

@@ -25,14 +25,24 @@ static inline int RColorClampChannel(float v)
     return c < 0 ? 0 : (c > 255 ? 255 : c);
 }
 
+size_t ReadColorInt32(int32_t &value, FILE *stream)
+{
+    return ReadInt32(value, stream);
+}
+
+size_t WriteColorInt32(int32_t value, FILE *stream)
+{
+    return WriteInt32(value, stream);
+}
+
 size_t RColor::Read(FILE *stream)
 {
-    return ReadInt32(fore, stream) + ReadInt32(back, stream);
+    return ReadColorInt32(fore, stream) + ReadColorInt32(back, stream);
 }
 
 size_t RColor::Write(FILE *stream) const
 {
-    return WriteInt32(fore, stream) + WriteInt32(back, stream);
+    return WriteColorInt32(fore, stream) + WriteColorInt32(back, stream);
 }
 
 void RColor::ResolveTheme(RColor &target, const RColor &source)

@@ -46,6 +46,20 @@ public:
 };
 static_assert(sizeof(RColor) == 8, "RColor is stored as two 32-bit values");
 
+// A colour value as stored in highlight-rule and theme files.
+size_t ReadColorInt32(int32_t &value, FILE *stream);
+size_t WriteColorInt32(int32_t value, FILE *stream);
+
+// Bits 24-31 of a colour value: 0 for plain colours.
+inline uint8_t GetColorTopByte(int32_t value)
+{
+    return uint8_t(uint32_t(value) >> 24);
+}
+inline int32_t SetColorTopByte(int32_t value, uint8_t top)
+{
+    return int32_t((uint32_t(value) & 0x00FFFFFFu) | (uint32_t(top) << 24));
+}
+
 inline bool IsThemeColorRef(int32_t value)
 {
     return (uint32_t(value) & 0xFF000000u) == 0xFD000000u;

@@ -212,6 +212,48 @@ bool ReadByteBlock(char *&data, int32_t &length, FILE *stream, int32_t capacity)
     return got == size_t(len);
 }
 
+char *ReadTextLine(char *buffer, int size, FILE *stream)
+{
+    if (size <= 0)
+        return nullptr;
+    if (!std::fgets(buffer, size, stream)) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    size_t n = std::strlen(buffer);
+    if (n > 0 && buffer[n - 1] == '\n')
+        buffer[--n] = 0;
+    if (n > 0 && buffer[n - 1] == '\r')
+        buffer[--n] = 0;
+    return buffer;
+}
+
+void ReadLocalText(QString &text, FILE *stream, int maxBytes)
+{
+    QByteArray bytes;
+    for (int i = 0; i < maxBytes; ++i) {
+        const int c = std::fgetc(stream);
+        if (c == EOF || c == 0)
+            break;
+        bytes.append(char(c));
+    }
+    text = QString::fromLocal8Bit(bytes);
+}
+
+void ReadUtf16Text(QString &text, FILE *stream, int maxUnits)
+{
+    text.clear();
+    for (int i = 0; i < maxUnits; ++i) {
+        unsigned char b[2];
+        if (std::fread(b, 1, 2, stream) != 2)
+            break;
+        const char16_t u = char16_t(b[0] | b[1] << 8);
+        if (u == 0)
+            break;
+        text.append(QChar(u));
+    }
+}
+
 bool ReadTag(const char *tag, FILE *stream, int32_t *version)
 {
     const size_t n = std::min<size_t>(std::strlen(tag), 10);

@@ -82,6 +82,16 @@ void WriteQStringList(const QStringList &list, FILE *stream);
 // length to 0 and fails. A length <= 0 reads nothing more.
 bool ReadByteBlock(char *&data, int32_t &length, FILE *stream, int32_t capacity = -1);
 
+// One line of at most size - 1 characters without its LF or CR LF (a CR
+// that ends the text goes too). At the end or on error the buffer is
+// emptied and the result is null; otherwise the result is the buffer.
+char *ReadTextLine(char *buffer, int size, FILE *stream);
+
+// Zero-terminated text of at most maxBytes bytes (local 8-bit encoding) or
+// maxUnits UTF-16 units; the zero is consumed, nothing after it.
+void ReadLocalText(QString &text, FILE *stream, int maxBytes);
+void ReadUtf16Text(QString &text, FILE *stream, int maxUnits);
+
 // Tag: the ASCII characters (at most 10, no terminator), then a signed
 // 32-bit version. The version is consumed whether or not the tag matches.
 bool ReadTag(const char *tag, FILE *stream, int32_t *version = nullptr);

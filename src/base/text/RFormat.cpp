@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 static std::atomic<const int *> gFormatLowercaseHex{nullptr};
 static std::atomic<const int *> gFormatHexMarkerStyle{nullptr};
@@ -152,6 +153,16 @@ char *StrDup(const char *text)
     char *copy = new char[len + 1];
     std::memcpy(copy, text, len + 1);
     return copy;
+}
+
+int StrCaseCompare(const char *a, const char *b)
+{
+    return strcasecmp(a, b);
+}
+
+int StrNCaseCompare(const char *a, const char *b, size_t length)
+{
+    return strncasecmp(a, b, length);
 }
 
 bool IsValidDouble(const QString &text)

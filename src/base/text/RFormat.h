@@ -38,6 +38,11 @@ QString FormatString(const char *format, ...);
 // Copy in storage from new[] (free with delete[]); null gives a new empty string.
 char *StrDup(const char *text);
 
+// The C library's case-insensitive comparisons; the second looks at no
+// more than length characters.
+int StrCaseCompare(const char *a, const char *b);
+int StrNCaseCompare(const char *a, const char *b, size_t length);
+
 // True for an empty text or a text that converts to a double.
 bool IsValidDouble(const QString &text);
 // 0 for an empty text or one that is not a number.

@@ -129,6 +129,19 @@ QString TruncateText(const QString &text, int maximum)
     return text.left(maximum) + QStringLiteral("...");
 }
 
+QString LineBreaksToSpaces(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x2028))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+bool IsPrintableAscii(Rint64 code)
+{
+    return code >= 32 && code <= 127;
+}
+
 int Utf16Length(const char16_t *text)
 {
     if (!text)

@@ -23,6 +23,11 @@ QString GetXmlValue(const QString &xml, const char *name);
 // The first maximum characters and "..." once the text reaches the maximum.
 QString TruncateText(const QString &text, int maximum);
 
+// Every CR, LF and U+2028 replaced by a space.
+QString LineBreaksToSpaces(QString text);
+// Codes 32 to 127, 127 included.
+bool IsPrintableAscii(Rint64 code);
+
 // Zero-terminated 16-bit texts.
 int Utf16Length(const char16_t *text);
 int Utf16Length(const unsigned short *text);

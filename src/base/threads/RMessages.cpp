@@ -1,6 +1,7 @@
 #include "base/threads/RMessages.h"
 
 #include "base/threads/RProgress.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include <QThread>
 #include <atomic>
@@ -11,10 +12,12 @@ static std::atomic<bool> g_messagesBatch{false};
 static std::atomic<int> g_messagesExitCode{0};
 static std::atomic<RSilentBoxHook> g_messagesSilentHook{nullptr};
 
-// Boxes are answered silently with "-nowarnings", and always without a window.
+// Boxes are answered silently with "-nowarnings", and without a window
+// unless the program shows its start-up boxes.
 static bool RMessagesSilent()
 {
-    return g_messagesNoWarnings.load() || !RUiHooks::HasMainWindow();
+    return g_messagesNoWarnings.load() ||
+           (!RUiHooks::HasMainWindow() && !EarlyMessageSink());
 }
 
 bool IsGuiThread()
@@ -107,7 +110,8 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
             true))
         return result;
     const RMessageButton buttons[4] = {button1, button2, button3, button4};
-    if (!RUiHooks::HasMainWindow())
+    RMessageSink *sink = RUiHooks::HasMainWindow() ? RUiHooks::MessageSink() : EarlyMessageSink();
+    if (!sink)
         return RUiHooks::Headless()->ShowMessageBox(icon, text, buttons, title);
     if (g_messagesNoWarnings.load()) {
         ReportSilentBox(icon, text);
@@ -118,7 +122,7 @@ int ShowMessageBox(int icon, const QString &text, const RMessageButton &button1,
     // box is open.
     RProgress *gui = RProgress::GetGui();
     gui->Suspend();
-    result = RUiHooks::MessageSink()->ShowMessageBox(icon, text, buttons, title);
+    result = sink->ShowMessageBox(icon, text, buttons, title);
     gui->Resume();
     return result;
 }

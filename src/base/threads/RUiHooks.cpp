@@ -1,6 +1,7 @@
 #include "base/threads/RUiHooks.h"
 
 #include "base/threads/RMessages.h"
+#include "base/threads/RUiEarlySink.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,6 +19,7 @@ static std::atomic<RMessageSink *> g_uiHooksSink{nullptr};
 static std::atomic<RProgressUi *> g_uiHooksProgressUi{nullptr};
 static std::atomic<QThread *> g_uiHooksGuiThread{nullptr};
 static std::atomic<bool> g_uiHooksInstalled{false};
+static std::atomic<RMessageSink *> g_uiHooksEarlySink{nullptr};
 
 // Calls queued for the GUI thread. Plain std primitives: the waits must not
 // depend on anything but this mutex and condition.
@@ -154,8 +156,23 @@ void RUiHooks::Install(RMessageSink *sink, RProgressUi *ui)
         g_uiHooksSink.store(sink);
         g_uiHooksGuiThread.store(QThread::currentThread());
         g_uiHooksInstalled.store(true);
+        g_uiHooksEarlySink.store(nullptr);
     }
     delete old;
+}
+
+void SetEarlyMessageSink(RMessageSink *sink)
+{
+    g_uiHooksEarlySink.store(sink);
+}
+
+RMessageSink *EarlyMessageSink()
+{
+    RMessageSink *sink = g_uiHooksEarlySink.load();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!sink || !app || QThread::currentThread() != app->thread())
+        return nullptr;
+    return sink;
 }
 
 void RUiHooks::Uninstall()

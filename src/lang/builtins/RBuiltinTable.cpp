@@ -3,22 +3,22 @@
 #include "lang/builtins/ROpcodeHooks.h"
 #include "lang/interp/RFunctions.h"
 #include "value/RValue.h"
-#include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include "base/containers/RHashTable.h"
 
 namespace {
-template<typename Row, int N>
-const std::unordered_map<std::string_view, const Row *> &BuildIndex(const Row (&rows)[N])
+// The interpreter's global tables of built-in functions and constants. Built
+// once and only read afterwards, from any thread; the first row of a name
+// wins.
+template<typename Row, int N> const RHashTable &BuildIndex(const Row (&rows)[N], int buckets)
 {
-    static const std::unordered_map<std::string_view, const Row *> index = [&] {
-        std::unordered_map<std::string_view, const Row *> map;
-        map.reserve(N * 2);
+    static const RHashTable *index = [&] {
+        auto *table = new RHashTable(buckets);
         for (const Row &row : rows)
-            map.emplace(row.Name, &row);
-        return map;
+            if (!table->Find(row.Name))
+                table->Add(row.Name, const_cast<Row *>(&row), true);
+        return table;
     }();
-    return index;
+    return *index;
 }
 } // namespace
 
@@ -26,18 +26,14 @@ const RBuiltinFunction *FindBuiltinFunction(const char *name)
 {
     if (!name)
         return nullptr;
-    const auto &index = BuildIndex(BuiltinFunctions);
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    return static_cast<const RBuiltinFunction *>(BuildIndex(BuiltinFunctions, 128).Find(name));
 }
 
 const RBuiltinConstant *FindBuiltinConstant(const char *name)
 {
     if (!name)
         return nullptr;
-    const auto &index = BuildIndex(BuiltinConstants);
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    return static_cast<const RBuiltinConstant *>(BuildIndex(BuiltinConstants, 32).Find(name));
 }
 
 static bool IsBuiltinNameForInterpreter(const char *name)

@@ -53,7 +53,7 @@ RValue BuiltinExit(RCompile *c, RNode *call, RList *args)
         c->ExitCode = code;
         SetExitCode(code);
         if (code < 0)
-            RUiAccess::Get()->SetRunErrorFlag(true);
+            RUiAccess::Get()->SetRunErrorFlag(c, true);
     }
     throw EExitException();
 }

@@ -467,11 +467,10 @@ RValue BuiltinConvertASCIIToUNICODE(RCompile *c, RNode *call, RList *args)
     int n = ConversionCount(c, call, args, 1, 2, &target);
     bool big = Arg(args, 3)->Int > 0;
     const RValue *ascii = Arg(args, 1);
-    for (int i = 0; i < n; ++i) {
-        uint16_t u = CharsetByteToUnicode(CHARSET_ANSI, uint8_t(ascii->Str[i]));
-        target->Str[2 * i] = char(big ? u >> 8 : u & 0xFF);
-        target->Str[2 * i + 1] = char(big ? u & 0xFF : u >> 8);
-    }
+    if (n > 0)
+        CharsetBytesToUtf16Bytes(reinterpret_cast<const uint8_t *>(ascii->Str),
+                                 reinterpret_cast<uint8_t *>(target->Str), n, big ? 1 : 0,
+                                 CHARSET_ANSI);
     c->WriteVariable(call, RefVariable(args, 2), false);
     return RValue::MakeInt(0);
 }
@@ -497,12 +496,9 @@ RValue BuiltinConvertUNICODEToASCII(RCompile *c, RNode *call, RList *args)
     int n = ConversionCount(c, call, args, 2, 1, &target);
     bool big = Arg(args, 3)->Int > 0;
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(Arg(args, 1)->Str);
-    for (int i = 0; i < n; ++i) {
-        uint16_t u = big ? uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1])
-                         : uint16_t((bytes[2 * i + 1] << 8) | bytes[2 * i]);
-        int b = u < 0x80 ? u : CharsetUnicodeToByte(CHARSET_ANSI, u);
-        target->Str[i] = char(b & 0xFF);
-    }
+    if (n > 0)
+        Utf16BytesToCharsetBytes(bytes, reinterpret_cast<uint8_t *>(target->Str), n, big ? 1 : 0,
+                                 CHARSET_ANSI);
     c->WriteVariable(call, RefVariable(args, 2), false);
     return RValue::MakeInt(0);
 }

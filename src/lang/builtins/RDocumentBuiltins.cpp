@@ -54,19 +54,6 @@ int AppendPage(RCompile *c, TFormEdit *page)
     return c->Files->Count - 1;
 }
 
-// The current document becomes the page's; the page left keeps the
-// position it was at.
-void SelectPage(RCompile *c, TFormEdit *page)
-{
-    RUiAccess *access = RUiAccess::Get();
-    if (c->Page)
-        access->SetSavedPosition(c->Page, c->Position);
-    c->Page = page;
-    c->File = access->PageDocument(page);
-    c->Parent = access->PageTemplate(page);
-    c->Position = access->SavedPosition(page);
-}
-
 RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
 {
     c->CheckReadPermission(call, true);
@@ -88,25 +75,25 @@ RValue BuiltinFileOpen(RCompile *c, RNode *call, RList *args)
                                  nullptr, -1, openDuplicate, 0, 0);
     });
     if (result < 0 || !page) {
-        RestartRunProgress(c);
+        c->RestartProgress();
         return RValue::MakeInt(result < 0 ? result : -1);
     }
     if (c->RunMode != RUN_TEMPLATE)
-        SelectPage(c, page);
+        c->SelectPage(page);
     if (result != AlreadyOpen) {
         FilesOf(c)->Append(page);
         // Where its undo stood when it opened: the run's end marks it
         // modified only for edits the program made.
         RunOnGuiThread([page] { RUiAccess::Get()->RememberUndoState(page); });
     }
-    result = FilesOf(c)->IndexOf(page);
+    result = c->GetPageIndex(page);
     if (!interface.isEmpty()) {
         int changed = 0;
         UiRequest(c->Connect, [&](RCompileConnect *connect) {
             emit connect->onChangeFileInterface(page, interface, 1, 0, &changed);
         });
     }
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(result);
 }
 
@@ -128,7 +115,7 @@ RValue BuiltinFileNew(RCompile *c, RNode *call, RList *args)
     if (RFile *document = RUiAccess::Get()->PageDocument(page))
         document->DeleteUndoLog();
     if (Arg(args, 1)->Int != 0 && c->RunMode != RUN_TEMPLATE)
-        SelectPage(c, page);
+        c->SelectPage(page);
     return RValue::MakeInt(number);
 }
 
@@ -157,7 +144,7 @@ RValue BuiltinFileSave(RCompile *c, RNode *call, RList *args)
         // before the save are on disk now, only later ones mark the page.
         RunOnGuiThread([page] { RUiAccess::Get()->RememberUndoState(page); });
     }
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(result);
 }
 
@@ -182,7 +169,7 @@ RValue BuiltinFileSaveRange(RCompile *c, RNode *call, RList *args)
     UiRequest(c->Connect, [&](RCompileConnect *connect) {
         emit connect->onSaveFile(page, name, 4, false, address, size, &result);
     });
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(result);
 }
 
@@ -204,7 +191,8 @@ RValue BuiltinFileClose(RCompile *c, RNode *call, RList *args)
                 c->Files->Items[i] = nullptr;
     if (page)
         access->SetSavedPosition(page, c->Position);
-    bool own = page && (access->PageTemplate(page) == c || page == c->TemplatePage);
+    bool own = page && (access->PageTemplate(page) == c || access->PageScript(page) == c ||
+                        page == c->TemplatePage);
     c->Parent = nullptr;
     c->Position = 0;
     c->File = nullptr;
@@ -278,6 +266,23 @@ RValue BuiltinRunTemplate(RCompile *c, RNode *call, RList *args)
 }
 
 } // namespace rdocumentbuiltins
+
+RFile *RCompile::SelectPage(TFormEdit *page)
+{
+    RUiAccess *access = RUiAccess::Get();
+    if (Page)
+        access->SetSavedPosition(Page, Position);
+    Page = page;
+    File = page ? access->PageDocument(page) : nullptr;
+    Parent = page ? access->PageTemplate(page) : nullptr;
+    Position = page ? access->SavedPosition(page) : 0;
+    return File;
+}
+
+int RCompile::GetPageIndex(TFormEdit *page) const
+{
+    return Files && page ? Files->IndexOf(page) : -1;
+}
 
 void AddDocumentBuiltins(RBuiltinHandlerMap &map)
 {

@@ -97,7 +97,7 @@ RValue BuiltinPasteFromClipboard(RCompile *c, RNode *call, RList *args)
     TFormEdit *page = c->Page;
     UiRequest(c->Connect,
               [&](RCompileConnect *connect) { emit connect->onEditorPaste(page, -1, 0); });
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(0);
 }
 

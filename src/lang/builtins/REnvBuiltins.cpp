@@ -21,7 +21,6 @@
 #include <QLocale>
 #include <cstdlib>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace statebuiltins_env {
 
@@ -56,17 +55,6 @@ QString ArgText(RList *args, int i)
     return v->Str ? QString::fromUtf8(v->Str, v->CStrLen()) : QString();
 }
 
-// Permission bits of the language and the file mode bits they stand for.
-struct ModeBit
-{
-    int Attribute;
-    mode_t Mode;
-};
-const ModeBit ModeBits[] = {
-    {0x10, S_IRUSR},  {0x20, S_IWUSR},   {0x40, S_IXUSR},   {0x100, S_IRGRP},  {0x200, S_IWGRP},
-    {0x400, S_IXGRP}, {0x1000, S_IROTH}, {0x2000, S_IWOTH}, {0x4000, S_IXOTH},
-};
-
 // ---- arguments and environment
 
 RValue GetNumArgs(RCompile *c, RNode *call, RList *args)
@@ -95,11 +83,7 @@ RValue GetArgW(RCompile *c, RNode *call, RList *args)
 RValue GetEnv(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_STRING);
-    QString name = ArgText(args, 0);
-    if (name.isEmpty() || name.size() > 510)
-        return Utf8(QString());
-    const char *value = getenv(name.toLatin1().constData());
-    return Utf8(value ? QString::fromLatin1(value) : QString());
+    return Utf8(GetEnvironmentVariable(ArgText(args, 0)));
 }
 
 RValue SetEnv(RCompile *c, RNode *call, RList *args)
@@ -108,11 +92,7 @@ RValue SetEnv(RCompile *c, RNode *call, RList *args)
     // The environment reaches every program started later: a template
     // needs the right to write before it may change it.
     c->CheckWriteToFile(call, nullptr, nullptr, true, true, true);
-    QByteArray name = ArgText(args, 0).toLatin1();
-    QByteArray value = ArgText(args, 1).toLatin1();
-    if (name.isEmpty() || name.contains('='))
-        return RValue::MakeInt(-1);
-    return RValue::MakeInt(setenv(name.constData(), value.constData(), 1) == 0 ? 0 : -1);
+    return RValue::MakeInt(SetEnvironmentVariable(ArgText(args, 0), ArgText(args, 1)) == 0 ? 0 : -1);
 }
 
 // ---- folders
@@ -195,15 +175,7 @@ RValue GetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    struct stat status;
-    QByteArray path = c->File->Name().toUtf8();
-    if (path.isEmpty() || stat(path.constData(), &status) != 0)
-        return RValue::MakeInt(-1);
-    int attributes = 0;
-    for (const ModeBit &bit : ModeBits)
-        if (status.st_mode & bit.Mode)
-            attributes |= bit.Attribute;
-    return RValue::MakeInt(attributes);
+    return RValue::MakeInt(GetUnixFileAttributes(c->File->Name()));
 }
 
 RValue SetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
@@ -211,30 +183,23 @@ RValue SetFileAttributesUnix(RCompile *c, RNode *call, RList *args)
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     c->CheckWriteToFile(call, nullptr, nullptr, true, true, true);
-    int attributes = static_cast<int>(args->At<RValue>(0)->ToInt64()) & 0xFFFF;
-    struct stat status;
-    QByteArray path = c->File->Name().toUtf8();
-    if (path.isEmpty() || stat(path.constData(), &status) != 0)
-        return RValue::MakeInt(0);
-    mode_t mode = status.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
-    for (const ModeBit &bit : ModeBits)
-        if (attributes & bit.Attribute)
-            mode |= bit.Mode;
-    return RValue::MakeInt(chmod(path.constData(), mode) == 0 ? 1 : 0);
+    const int attributes = static_cast<int>(args->At<RValue>(0)->ToInt64()) & 0xFFFF;
+    return RValue::MakeInt(SetUnixFileAttributes(c->File->Name(), attributes) ? 1 : 0);
 }
 
 RValue GetFileAttributesWin(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 0);
-    return RValue::MakeInt(-1);
+    return RValue::MakeInt(GetWindowsFileAttributes(c->File->Name()));
 }
 
 RValue SetFileAttributesWin(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    return RValue::MakeInt(0);
+    return RValue::MakeInt(SetWindowsFileAttributes(
+        c->File->Name(), static_cast<int>(args->At<RValue>(0)->ToInt64())));
 }
 
 // ---- clock and formats

@@ -101,10 +101,12 @@ RValue BuiltinTextAddressToLine(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
     c->RequireFile(call);
     auto lines = PageLines(c);
-    if (!lines)
+    const Rint64 address = RangeEnd(c->StartOffset, Arg(args, 0)->Int64);
+    // The index answers its last line for any address past the end; the
+    // end itself is where the last line's caret may stand.
+    if (!lines || address < 0 || address > c->File->Size())
         return RValue::MakeInt64(-1);
-    return RValue::MakeInt64(
-        lines->GetLineOfAddress(RangeEnd(c->StartOffset, Arg(args, 0)->Int64)));
+    return RValue::MakeInt64(lines->GetLineOfAddress(address));
 }
 
 RValue BuiltinTextAddressToColumn(RCompile *c, RNode *call, RList *args)

@@ -204,7 +204,7 @@ RValue BuiltinFindAll(RCompile *c, RNode *call, RList *args)
     SetupFind(c, call, args, &start, &size);
     RFindRanges set;
     if (size > 0)
-        FindState(c).Engine->FindAll(&set, start);
+        c->GetFindEngine()->FindAll(&set, start);
     RestoreRunProgress(c);
     RResultStruct result(c, call, "TFindResults");
     RFindFileEntry *entry = size > 0 && set.GetFileCount() > 0 ? set.GetFile(0) : nullptr;
@@ -249,7 +249,7 @@ RValue BuiltinFindFirst(RCompile *c, RNode *call, RList *args)
         bool down = Arg(args, 5)->Int == 1;
         Rint64 position = down ? start : start + size - 1;
         Rint64 found = 0;
-        int rc = FindState(c).Engine->FindNext(down ? 1 : 0, position, found);
+        int rc = c->GetFindEngine()->FindNext(down ? 1 : 0, position, found);
         result = MapFound(c, rc, position, found);
     }
     RestoreRunProgress(c);
@@ -420,6 +420,11 @@ RValue BuiltinFindStrings(RCompile *c, RNode *call, RList *args)
 }
 
 } // namespace rfindbuiltins
+
+RFind *RCompile::GetFindEngine()
+{
+    return rfindbuiltins::FindState(this).Engine.get();
+}
 
 void AddFindBuiltins(RBuiltinHandlerMap &map)
 {

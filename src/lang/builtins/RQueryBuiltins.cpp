@@ -45,11 +45,11 @@ Bookmark BookmarkAt(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
     Bookmark bookmark;
     Rint64 index = args->At<RValue>(0)->ToInt64();
-    RCompile *owner = c->Page ? RStateAccess::Get()->PageBookmarkCompile(c->Page) : nullptr;
-    if (!owner || index < 0 || index >= RBookmarkCompile::GetVariableCount(owner))
+    if (index < 0 || index > INT32_MAX)
         return bookmark;
-    bookmark.Owner = owner;
-    bookmark.Variable = RBookmarkCompile::GetVariable(owner, int(index));
+    bookmark.Variable = c->GetBookmarkVariable(int(index));
+    if (bookmark.Variable)
+        bookmark.Owner = RStateAccess::Get()->PageBookmarkCompile(c->Page);
     return bookmark;
 }
 
@@ -240,6 +240,14 @@ RValue BeautifyString(RCompile *c, RNode *call, RList *args)
 }
 
 } // namespace statebuiltins_query
+
+RVariable *RCompile::GetBookmarkVariable(int index)
+{
+    RCompile *owner = Page ? RStateAccess::Get()->PageBookmarkCompile(Page) : nullptr;
+    if (!owner || index < 0 || index >= RBookmarkCompile::GetVariableCount(owner))
+        return nullptr;
+    return RBookmarkCompile::GetVariable(owner, index);
+}
 
 void AddQueryBuiltins(RBuiltinHandlerMap &map)
 {

@@ -7,6 +7,7 @@
 #include "base/files/RFileUtils.h"
 #include "base/text/RTextUtils.h"
 #include "document/RFile.h"
+#include "document/RUndoLog.h"
 #include "lang/builtins/RBuiltinHandlers.h"
 #include "lang/builtins/RStateAccess.h"
 #include "lang/front/RNode.h"
@@ -40,6 +41,12 @@ TFormEdit *PageAt(RCompile *c, int index)
     return c->Files->At<TFormEdit>(index);
 }
 
+// An index past the int range selects as any other index outside Files.
+int Arg32(Rint64 index)
+{
+    return index < INT32_MIN || index > INT32_MAX ? INT32_MAX : int(index);
+}
+
 // ---- documents
 
 RValue FileCount(RCompile *c, RNode *call, RList *args)
@@ -51,20 +58,7 @@ RValue FileCount(RCompile *c, RNode *call, RList *args)
 RValue FileSelect(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 1, RV_INT);
-    Rint64 index = ArgInt64(args, 0);
-    RStateAccess *access = RStateAccess::Get();
-    int count = c->Files ? c->Files->Count : 0;
-    TFormEdit *page = nullptr;
-    if (index >= 0 && index < count)
-        page = PageAt(c, int(index));
-    else if (index != -2)
-        page = access->CurrentPage();
-    if (c->Page)
-        access->SetSavedPosition(c->Page, c->Position);
-    c->Page = page;
-    c->File = page ? access->PageFile(page) : nullptr;
-    c->Parent = page ? access->PageTemplateCompile(page) : nullptr;
-    c->Position = page ? access->SavedPosition(page) : 0;
+    c->SelectPageByIndex(Arg32(ArgInt64(args, 0)));
     // Only a document with a file on disk needs the right to read other
     // files; without a document there is nothing to judge.
     if (c->File && !c->File->IsUntitled())
@@ -75,23 +69,13 @@ RValue FileSelect(RCompile *c, RNode *call, RList *args)
 RValue GetFileNum(RCompile *c, RNode *call, RList *args)
 {
     c->CheckArgs(call, args, nullptr, 0);
-    if (!c->Page || !c->Files)
-        return RValue::MakeInt(-1);
-    return RValue::MakeInt(c->Files->IndexOf(c->Page));
+    return RValue::MakeInt(c->GetPageIndex(c->Page));
 }
 
 RValue FindOpenFileAny(RCompile *c, RNode *call, RList *args, int code)
 {
     c->CheckArgs(call, args, nullptr, 1, code);
-    QString name = ArgText(args, 0);
-    RStateAccess *access = RStateAccess::Get();
-    int count = c->Files ? c->Files->Count : 0;
-    for (int i = 0; i < count; ++i) {
-        TFormEdit *page = PageAt(c, i);
-        if (page && access->PageFileName(page) == name)
-            return RValue::MakeInt(i);
-    }
-    return RValue::MakeInt(-1);
+    return RValue::MakeInt(c->FindOpenPage(ArgText(args, 0)));
 }
 
 RValue FindOpenFile(RCompile *c, RNode *call, RList *args)
@@ -193,7 +177,11 @@ RValue GetFileCharSet(RCompile *c, RNode *call, RList *args)
 
 RValue GetStartingAddress(RCompile *c, RNode *call, RList *args)
 {
-    return RValue::MakeInt64(ViewOf(c, call, args).StartingAddress);
+    // The document's own field: an import or a bridge request may have set
+    // it since the page last published its view state.
+    c->RequireFile(call);
+    c->CheckArgs(call, args, nullptr, 0);
+    return RValue::MakeInt64(c->File->GetStartAddress());
 }
 
 RValue IsEditorFocused(RCompile *c, RNode *call, RList *args)
@@ -221,21 +209,28 @@ RValue GetKeepFileTime(RCompile *c, RNode *call, RList *args)
 
 RValue IsModified(RCompile *c, RNode *call, RList *args)
 {
-    return RValue::MakeInt(DocumentOf(c, call, args)->IsModified() ? 1 : 0);
+    RFile *document = DocumentOf(c, call, args);
+    // The run's own edits mark the document only when the run commits them;
+    // until then they are the open step at the head of the undo log.
+    const RUndoLog *log = document->UndoLog();
+    const bool pending = log && log->UndoList() && log->UndoList()->state == 255;
+    return RValue::MakeInt(document->IsModified() || pending ? 1 : 0);
 }
 
+// The document's map turns a position into its displayed address with
+// AddressLocalToFile and back with AddressFileToLocal.
 RValue AddressFileToLocal(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return RValue::MakeInt64(c->File->AddressFileToLocal(ArgInt64(args, 0)) - c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressLocalToFile(ArgInt64(args, 0)) - c->StartOffset);
 }
 
 RValue AddressLocalToFile(RCompile *c, RNode *call, RList *args)
 {
     c->RequireFile(call);
     c->CheckArgs(call, args, nullptr, 1, RV_INT64);
-    return RValue::MakeInt64(c->File->AddressLocalToFile(ArgInt64(args, 0)) + c->StartOffset);
+    return RValue::MakeInt64(c->File->AddressFileToLocal(ArgInt64(args, 0)) + c->StartOffset);
 }
 
 // ---- window of the document
@@ -345,6 +340,33 @@ RValue ProjectClose(RCompile *c, RNode *call, RList *args)
 }
 
 } // namespace statebuiltins_state
+
+void RCompile::SelectPageByIndex(int index)
+{
+    RStateAccess *access = RStateAccess::Get();
+    TFormEdit *page = nullptr;
+    if (index >= 0 && index < (Files ? Files->Count : 0))
+        page = Files->At<TFormEdit>(index);
+    else if (index != -2)
+        page = access->CurrentPage();
+    if (Page)
+        access->SetSavedPosition(Page, Position);
+    Page = page;
+    File = page ? access->PageFile(page) : nullptr;
+    Parent = page ? access->PageTemplateCompile(page) : nullptr;
+    Position = page ? access->SavedPosition(page) : 0;
+}
+
+int RCompile::FindOpenPage(const QString &name)
+{
+    RStateAccess *access = RStateAccess::Get();
+    for (int i = 0; Files && i < Files->Count; ++i) {
+        TFormEdit *page = Files->At<TFormEdit>(i);
+        if (page && access->PageFileName(page) == name)
+            return i;
+    }
+    return -1;
+}
 
 void AddStateBuiltins(RBuiltinHandlerMap &map)
 {

@@ -160,7 +160,7 @@ RValue BuiltinExpandAll(RCompile *c, RNode *call, RList *args)
     c->CheckArgs(call, args, nullptr, 0);
     TFormEdit *page = c->Page;
     RunOnGuiThread([page] { RUiAccess::Get()->ExpandAll(page); });
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(0);
 }
 
@@ -174,7 +174,7 @@ RValue ExportResults(RCompile *c, RNode *call, RList *args, bool xml)
     TFormEdit *page = c->Page;
     int ok = 0;
     RunOnGuiThread([&] { ok = RUiAccess::Get()->ExportResults(page, path, xml) == 1 ? 1 : 0; });
-    RestartRunProgress(c);
+    c->RestartProgress();
     return RValue::MakeInt(ok);
 }
 

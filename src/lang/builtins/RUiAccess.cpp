@@ -14,6 +14,10 @@ RCompile *RUiAccess::PageTemplate(TFormEdit *)
 {
     return nullptr;
 }
+RCompile *RUiAccess::PageScript(TFormEdit *)
+{
+    return nullptr;
+}
 QString RUiAccess::AssociatedTemplate(TFormEdit *)
 {
     return QString();
@@ -48,7 +52,7 @@ bool RUiAccess::IsNoUIMode()
 {
     return true;
 }
-void RUiAccess::SetRunErrorFlag(bool on)
+void RUiAccess::SetRunErrorFlag(RCompile *, bool on)
 {
     Asked.append(on ? QStringLiteral("error flag on") : QStringLiteral("error flag off"));
 }
@@ -129,15 +133,4 @@ void RunOnGuiThread(const std::function<void()> &work)
     }
     QMetaObject::invokeMethod(
         app, [&work] { work(); }, Qt::BlockingQueuedConnection);
-}
-
-void RestartRunProgress(RCompile *c)
-{
-    RProgress *progress = c->RunProgress;
-    if (!progress || progress->IsRunning())
-        return;
-    bool inTemplate = c->RunMode == RUN_TEMPLATE && c->File;
-    progress->Start(inTemplate ? c->File->Size() : -1, false, false);
-    if (inTemplate && c->Position > 0)
-        progress->Update(c->Position);
 }

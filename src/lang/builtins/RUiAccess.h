@@ -27,6 +27,8 @@ public:
     ~RUiAccess() override = default;
     // The compile of the template last run on a page; null for none.
     virtual RCompile *PageTemplate(TFormEdit *page);
+    // The compile of the scripts run on a page; null for none.
+    virtual RCompile *PageScript(TFormEdit *page);
     // Path of the template associated with a page; empty for none.
     virtual QString AssociatedTemplate(TFormEdit *page);
     virtual Rint64 SavedPosition(TFormEdit *page);
@@ -41,7 +43,8 @@ public:
     virtual QString LastFolder();
     virtual void SetLastFolder(const QString &folder);
     virtual bool IsNoUIMode();
-    virtual void SetRunErrorFlag(bool on);
+    // The program-wide error flag; run is the program that asked.
+    virtual void SetRunErrorFlag(RCompile *run, bool on);
     // Writes the page's template results view to a file as XML or as CSV
     // (GUI thread only); 1 when written, 0 otherwise after telling the user.
     virtual int ExportResults(TFormEdit *page, const QString &path, bool xml);
@@ -64,11 +67,6 @@ void RunOnGuiThread(const std::function<void()> &work);
 // Asks the user from a built-in; raises the interactive-call error inside a
 // read, name or comment function (suffix added to the message).
 void CheckInteractiveCall(RCompile *c, RNode *call, const char *suffix);
-
-// Gives the run its progress display back after an operation of the window
-// ended the thread's reporter: in a script without a total, in a template
-// with the document's size, advanced to the position.
-void RestartRunProgress(RCompile *c);
 
 // A waiting request through the run's bridge. Without a bridge (headless
 // runs and tests of the engine alone) nothing is asked and the answers keep

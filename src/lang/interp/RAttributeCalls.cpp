@@ -244,7 +244,9 @@ int RCompile::CallAttributeFunction(int index, RVariableRow *row, QString *text,
         result = R_RUN_ERROR;
         function->Failed = 1;
     } catch (const EExitException &) {
+        // An exit ends the function like an error: views ask again on every paint.
         result = R_RUN_ERROR;
+        function->Failed = 1;
     } catch (...) {
         ShowStatusWarning(QStringLiteral("An error occurred executing ") +
                               QString::fromLatin1(AttributeKindWord(kind)) +

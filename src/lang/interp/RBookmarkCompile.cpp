@@ -97,13 +97,15 @@ struct RBookmarkPositions
     // After an edit: the variables whose point it removed are deleted. The
     // others keep their starts until someone reads them. 1 when any
     // bookmark moved, plus 2 when any was deleted.
-    int Apply(RCompile *compile, Rint64 from)
+    int Apply(RCompile *compile, Rint64 from, const std::vector<Id> &heard = {})
     {
         const bool moved = set->Version() != version;
         if (moved)
             Note(from);
         std::unordered_set<const RVariable *> gone;
-        for (Id id : set->TakeRemoved())
+        std::vector<Id> removed = set->TakeRemoved();
+        removed.insert(removed.end(), heard.begin(), heard.end());
+        for (Id id : removed)
             if (byId[size_t(id)].variable) {
                 gone.insert(byId[size_t(id)].variable);
                 Drop(id);
@@ -199,6 +201,60 @@ RBookmarkPositions *PositionsOf(const RCompile *compile)
     return it == Bound().end() ? nullptr : it->second.get();
 }
 
+// The hooks of whoever shows a compile's bookmarks (under sBoundMutex).
+std::unordered_map<const RCompile *, RBookmarkCompile::Hooks> &HooksTable()
+{
+    static auto *table = new std::unordered_map<const RCompile *, RBookmarkCompile::Hooks>;
+    return *table;
+}
+
+RBookmarkCompile::Hooks HooksOf(const RCompile *compile)
+{
+    std::lock_guard<std::mutex> guard(sBoundMutex);
+    auto it = HooksTable().find(compile);
+    return it == HooksTable().end() ? RBookmarkCompile::Hooks{} : it->second;
+}
+
+} // namespace
+
+static int FollowEditHeard(RCompile *compile, RFile *document, RChangeKind kind,
+                           Rint64 position, Rint64 length, bool keep,
+                           const std::vector<Id> &heard);
+
+namespace {
+
+// With hooks the set's edits come straight to the compile; without, its
+// removals wait for FollowEdit.
+void WatchEdits(RCompile *compile, RBookmarkPositions *p)
+{
+    if (!p->Open())
+        return;
+    const RBookmarkCompile::Hooks hooks = HooksOf(compile);
+    if (!hooks.changed) {
+        p->set->Watch(nullptr);
+        p->set->HoldWhile(nullptr);
+        return;
+    }
+    // An in-place replace keeps the bookmarks where they are: the set does
+    // not move while it runs, so nothing is taken back afterwards.
+    p->set->HoldWhile(hooks.keep);
+    RFile *document = p->document;
+    p->set->Watch([compile, document](const RMovingRanges::Feedback &f) {
+        const RBookmarkCompile::Hooks hooks = HooksOf(compile);
+        if (!hooks.changed)
+            return;
+        std::unique_lock<std::recursive_mutex> hold;
+        if (hooks.lock)
+            hold = std::unique_lock<std::recursive_mutex>(*hooks.lock);
+        const int changed =
+            FollowEditHeard(compile, document, f.kind, f.position, f.length, false, f.removed);
+        if (hold)
+            hold.unlock();
+        if (changed)
+            hooks.changed(changed);
+    });
+}
+
 } // namespace
 
 void RBookmarkCompile::Follow(RCompile *compile, RFile *document)
@@ -211,8 +267,11 @@ void RBookmarkCompile::Follow(RCompile *compile, RFile *document)
         p->document = document;
         p->documentId = document->FileId();
         p->set = document->AddMovingRanges();
-        std::lock_guard<std::mutex> guard(sBoundMutex);
-        Bound()[compile] = std::move(made);
+        {
+            std::lock_guard<std::mutex> guard(sBoundMutex);
+            Bound()[compile] = std::move(made);
+        }
+        WatchEdits(compile, p);
     }
     RFileLocker locker(document);
     Track(compile);
@@ -224,6 +283,7 @@ void RBookmarkCompile::Unbind(RCompile *compile)
     std::unique_ptr<RBookmarkPositions> p;
     {
         std::lock_guard<std::mutex> guard(sBoundMutex);
+        HooksTable().erase(compile);
         auto it = Bound().find(compile);
         if (it == Bound().end())
             return;
@@ -306,6 +366,13 @@ void RBookmarkCompile::Track(RCompile *compile)
 int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, RChangeKind kind, Rint64 position,
                                  Rint64 length, bool keep)
 {
+    return FollowEditHeard(compile, document, kind, position, length, keep, {});
+}
+
+static int FollowEditHeard(RCompile *compile, RFile *document, RChangeKind kind,
+                           Rint64 position, Rint64 length, bool keep,
+                           const std::vector<Id> &heard)
+{
     RBookmarkPositions *p = compile ? PositionsOf(compile) : nullptr;
     if (!p || p->document != document || !document ||
         (kind != RFile::ChangeDelete && kind != RFile::ChangeInsert))
@@ -315,20 +382,37 @@ int RBookmarkCompile::FollowEdit(RCompile *compile, RFile *document, RChangeKind
     // points between the walk and the removals taken after it.
     RFileLocker locker(document);
     if (keep) {
-        // An in-place replace: this set alone takes the edit back, and the
-        // points it removed return to where they were (the variables took
-        // their starts when the replace began, see SyncPositions).
-        if (kind == RFile::ChangeDelete)
-            p->set->ShiftForInsert(position, length);
-        else
-            p->set->ShiftForDelete(position, length);
-        for (Id id : p->set->TakeRemoved()) {
-            const Rint64 at = p->byId[size_t(id)].synced;
+        // An in-place replace: the points go back to the starts the
+        // variables hold (the replace synced them before its first edit).
+        // Points before the edit never moved.
+        std::vector<std::pair<Id, Rint64>> back;
+        p->set->ForEachIn(position, std::numeric_limits<Rint64>::max(), [&](Id id, Rint64 s, Rint64) {
+            const RBookmarkPositions::Slot &slot = p->byId[size_t(id)];
+            if (slot.variable && slot.synced != s)
+                back.push_back({id, slot.synced});
+        });
+        std::vector<Id> removed = p->set->TakeRemoved();
+        removed.insert(removed.end(), heard.begin(), heard.end());
+        for (Id id : removed)
             if (p->byId[size_t(id)].variable)
-                p->set->Set(id, at, at);
-        }
+                back.push_back({id, p->byId[size_t(id)].synced});
+        for (const auto &[id, at] : back)
+            p->set->Set(id, at, at);
         p->version = p->set->Version();
         return 0;
     }
-    return p->Apply(compile, position);
+    return p->Apply(compile, position, heard);
+}
+
+void RBookmarkCompile::SetHooks(RCompile *compile, Hooks hooks)
+{
+    {
+        std::lock_guard<std::mutex> guard(sBoundMutex);
+        if (hooks.changed || hooks.keep)
+            HooksTable()[compile] = std::move(hooks);
+        else
+            HooksTable().erase(compile);
+    }
+    if (RBookmarkPositions *p = PositionsOf(compile))
+        WatchEdits(compile, p);
 }

@@ -10,6 +10,9 @@
 #include "base/Types.h"
 #include "config/RBookmarksFile.h"
 
+#include <functional>
+#include <mutex>
+
 class RCompile;
 class RFile;
 class RValue;
@@ -48,11 +51,25 @@ public:
     // tells them): the bookmarks whose byte went are deleted; the others
     // take their positions from the moving set when next read. With keep
     // (an in-place replace) they stay where they were instead; the replace
-    // calls SyncPositions before its first edit. Called once per edit, by
-    // one page of the document. 1 when any bookmark moved, plus 2 when any
-    // was deleted.
+    // calls SyncPositions before its first edit. Called once per edit by
+    // whoever follows the compile without hooks (see SetHooks). 1 when any
+    // bookmark moved, plus 2 when any was deleted.
     static int FollowEdit(RCompile *compile, RFile *document, RChangeKind kind, Rint64 position,
                           Rint64 length, bool keep);
+    // What shows a bound compile's bookmarks: with hooks set, the compile
+    // follows each edit of its document itself (on the editing thread, as
+    // FollowEdit does) and tells changed what it did (FollowEdit's result).
+    // Empty hooks: FollowEdit is called by hand again.
+    struct Hooks
+    {
+        // Held over the follow, as the readers of the variables hold it.
+        std::recursive_mutex *lock = nullptr;
+        // Asked at each edit under the document's lock: while it says so
+        // (an in-place replace) the bookmarks do not move at all.
+        std::function<bool()> keep;
+        std::function<void(int changed)> changed;
+    };
+    static void SetHooks(RCompile *compile, Hooks hooks);
 
     // The variables (and their rows) take the starts the document's edits
     // gave them since they were last read. The accessors below, the rows

@@ -139,13 +139,19 @@ void RBreakpointList::Clear()
 
 bool RBreakpointList::RecomputeLines(Rint64 address)
 {
+    const bool untold = m_changedUntold.exchange(false);
+    return FollowEdit(address, m_moving && !m_moving->TakeRemoved().empty()) || untold;
+}
+
+bool RBreakpointList::FollowEdit(Rint64 address, bool removed)
+{
     if (!lineIndex || !lines || !m_moving)
         return false;
     // One hold of the document over the walk: the positions and the line
     // index stay as the edit left them.
     RFileLocker lock(m_document);
     bool changed = false;
-    if (!m_moving->TakeRemoved().empty())
+    if (removed)
         for (int i = GetCount() - 1; i >= 0; --i) {
             const int32_t id = m_marks[size_t(i)].id;
             if (id >= 0 && !m_moving->IsAlive(id)) {
@@ -230,6 +236,14 @@ void RBreakpointList::SetLineIndex(RLineIndex *index)
     if (document && !m_moving) {
         m_document = document;
         m_moving = document->AddMovingRanges();
+        m_moving->Watch([this](const RMovingRanges::Feedback &f) {
+            // An overwrite moves nothing but may make or take a line break.
+            if (!FollowEdit(f.position, !f.removed.empty()))
+                return;
+            m_changedUntold = true;
+            if (onChanged)
+                onChanged();
+        });
     }
     RecomputePositions();
 }

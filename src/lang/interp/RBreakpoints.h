@@ -6,7 +6,9 @@
 #include "base/containers/RList.h"
 #include "base/containers/RListUInt64.h"
 #include <QString>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 class RFile;
@@ -39,10 +41,15 @@ public:
     Rint64 GetPosition(int index) const;
     void SetLine(int index, Rint64 line);
     void Clear();
-    // After an edit of the document whose line index the list follows (the
-    // document has moved the positions already): drops the breakpoints
-    // whose line start the edit deleted and recomputes the lines of those
-    // at address or later. True when one went or changed line.
+    // While bound, the list follows each edit of the document itself (after
+    // the document moved the positions and the line index took the edit):
+    // it drops the breakpoints whose line start an edit deleted and
+    // recomputes the lines of those at the edit or later, then calls
+    // onChanged when one went or changed line. Set by whoever shows the
+    // list; called on the editing thread.
+    std::function<void()> onChanged;
+    // Brings the lines of those at address or later up to date. True when a
+    // breakpoint went or changed line here or in an edit since the last call.
     bool RecomputeLines(Rint64 address);
     void RecomputePositions();
     // Binds the list to the document of the line index (null: none), so
@@ -68,10 +75,13 @@ private:
     void Place(int index, Rint64 position);
     void KeepLineOrder();
     void Unbind();
+    bool FollowEdit(Rint64 address, bool removed);
 
     std::vector<Mark> m_marks;
     RFile *m_document = nullptr;        // of lineIndex
     RMovingRanges *m_moving = nullptr; // the document's, held while bound
+    // A change the list made on its own that RecomputeLines has not told.
+    std::atomic<bool> m_changedUntold{false};
 };
 
 class RBreakpointSets

@@ -91,6 +91,29 @@ int RCompile::GetCallStackSize() const
     return CallStack ? CallStack->Count : 0;
 }
 
+void RCompile::RequireArgumentCount(RNode *call, int received, RNode *parameters,
+                                    const char *verb, const char *kind, const char *name)
+{
+    // Trailing parameters with defaults may be left out.
+    int maximum = 0, minimum = 0;
+    for (RNode *p = parameters; p; p = p->Right) {
+        if (!p->Left)
+            continue;
+        ++maximum;
+        if (!p->Left->Fourth)
+            minimum = maximum;
+    }
+    if (received >= minimum && received <= maximum)
+        return;
+    char range[48];
+    if (minimum == maximum)
+        snprintf(range, sizeof range, "%d", maximum);
+    else
+        snprintf(range, sizeof range, "%d to %d", minimum, maximum);
+    Error(call, "Require %s arguments when %s %s '%s' but received %d.", range, verb, kind, name,
+          received);
+}
+
 void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const char *name,
                              RVariable *structVariable, bool isStruct, bool isUnion,
                              bool isExpression)
@@ -128,23 +151,7 @@ void RCompile::BindArguments(RNode *call, RList *args, RNode *parameters, const 
         }
         return;
     }
-    int maximum = 0, minimum = 0;
-    for (RNode *p = parameters; p; p = p->Right) {
-        if (!p->Left)
-            continue;
-        ++maximum;
-        if (!p->Left->Fourth)
-            minimum = maximum;
-    }
-    if (argumentCount < minimum || argumentCount > maximum) {
-        char range[48];
-        if (minimum == maximum)
-            snprintf(range, sizeof range, "%d", maximum);
-        else
-            snprintf(range, sizeof range, "%d to %d", minimum, maximum);
-        Error(call, "Require %s arguments when %s %s '%s' but received %d.", range, verb, kind,
-              name, argumentCount);
-    }
+    RequireArgumentCount(call, argumentCount, parameters, verb, kind, name);
     int number = 0;
     for (RNode *p = parameters; p; p = p->Right) {
         RNode *parameter = p->Left;

@@ -6,6 +6,7 @@
 #include "base/threads/RMessages.h"
 #include "base/threads/RProgress.h"
 #include "config/RConfig.h"
+#include "document/RFile.h"
 #include "lang/interp/RBookmarkCompile.h"
 #include "lang/interp/RCompileConnect.h"
 #include "lang/interp/RFunctions.h"
@@ -453,8 +454,7 @@ void RCompile::Error(RNode *node, const char *format, ...)
     ReportError(line, -1, text, cancelled ? nullptr : &debug);
     if (debug && node) {
         // The user chose to debug the error: stop at its line before the
-        // run ends.
-        ShowStatusMessage(QStringLiteral("Stopped."));
+        // run ends (the stop tells the status bar).
         DebugHook(node, 1);
     }
     throw ERuntimeError(LastError);
@@ -669,6 +669,20 @@ void RCompile::OnParserWarning(int line, int ignored, int kind, const char *text
     ++WarningCount;
 }
 
+void RCompile::RestartProgress()
+{
+    RProgress *progress = RunProgress;
+    if (!progress || progress->IsRunning())
+        return;
+    if (RunMode != RUN_TEMPLATE) {
+        progress->Start(-1, false, false);
+        return;
+    }
+    progress->Start(File ? File->Size() : 0, false, false);
+    if (Position > 0)
+        progress->Update(Position);
+}
+
 void RCompile::FlushPendingOutput()
 {
     if (PendingOutput.isEmpty())
@@ -781,7 +795,9 @@ void RCompile::StoreReturnValue(const RValue &value, bool print)
     if (print) {
         char text[RValue::FormatBufferSize + 300];
         FormatReturnValue(text, sizeof text, true);
-        Output(0, 0, "%s", text);
+        // A line of its own: what follows, in the panel or in the shell
+        // after a batch run, starts on the next line.
+        Output(0, 0, "%s\n", text);
     }
 }
 

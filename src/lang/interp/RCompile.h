@@ -32,6 +32,7 @@
 class RList;
 class RQuickList;
 class RFile;
+class RFind;
 class TFormEdit;
 class RCompileConnect;
 class RRangeList;
@@ -345,6 +346,27 @@ public:
     // The reporter of the thread running the program, taken once per run
     // so the per-statement poll stays cheap.
     RProgress *RunProgress = nullptr;
+    // After a long operation of the window ended the reporter: starts it
+    // again (a script open-ended, a template through its document, 0
+    // without one, at Position); a running one is left alone.
+    void RestartProgress();
+
+    // ---- The run's documents, for the built-ins that change or find them
+    // (defined with those built-ins).
+    // Makes the page current (null: none); the page left keeps Position.
+    // Returns the new current document.
+    RFile *SelectPage(TFormEdit *page);
+    // -2 no page, an index within Files that page, any other the page the
+    // window shows in front.
+    void SelectPageByIndex(int index);
+    // Position of the page in Files, -1 when it is not there.
+    int GetPageIndex(TFormEdit *page) const;
+    // Position in Files of the first page of that file name, -1 for none.
+    int FindOpenPage(const QString &name);
+    // The current page's bookmark at index; null without one.
+    RVariable *GetBookmarkVariable(int index);
+    // The run's find engine, made on first use.
+    RFind *GetFindEngine();
     const std::atomic<int32_t> *RunCancelFlag = nullptr; // its cancel flag
 
     // Errors, warnings and output reported by this compile, in order.
@@ -616,6 +638,10 @@ public:
     void BindArguments(RNode *call, RList *args, RNode *parameters, const char *name,
                        RVariable *structVariable, bool isStruct, bool isUnion, bool isExpression);
     void EndCall(RList *args);
+    // The count rule of calls and struct declarations with arguments: the
+    // "Require ..." error when received is outside what parameters take.
+    void RequireArgumentCount(RNode *call, int received, RNode *parameters, const char *verb,
+                              const char *kind, const char *name);
     // Makes local an alias of a variable passed by reference (or of an
     // array passed by name) and checks that the two agree; kind, name and
     // number go into the messages.

@@ -1,5 +1,6 @@
 #include "lang/interp/RDebugger.h"
 #include "base/containers/RList.h"
+#include "base/threads/RMessages.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RBreakpoints.h"
 #include "lang/interp/RCompile.h"
@@ -63,6 +64,10 @@ bool RDebugger::Hook(RCompile *compile, RDebugState *state, RNode *node, int for
     state->PrepareWait(fileName, sourceLine);
     if (compile->Connect)
         emit compile->Connect->onBreakpoint(fileName, sourceLine);
+    // An error stop says so once the window has taken the stop in: moving
+    // to the stopped line clears the status bar.
+    if (force)
+        ShowStatusMessage(QStringLiteral("Stopped."));
     state->Wait();
     compile->TakeResultsBack();
     compile->Paused = 0;

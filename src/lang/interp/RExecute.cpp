@@ -94,7 +94,10 @@ void RCompile::CheckCancelSlow(RNode *node, Rint64 amount)
         PollCount = 0;
         Rint64 now = PollClockMs();
         if (now - gLastPollUpdate >= 2000) {
-            progress->Update(-1);
+            // The GUI reporter only needs its events processed; a worker's
+            // shows the bar and its Cancel button only on a refresh that
+            // counts, so a run with no total still reports that it goes on.
+            progress->Update(progress->GuiThread ? -1 : 0);
             gLastPollUpdate = now;
         }
     }
@@ -834,10 +837,37 @@ bool RCompile::CompareValues(RNode *node, const RValue &left, const RValue &righ
     }
 }
 
+// A variable of a built-in result type takes the structure the source
+// names: one a built-in returned moves over, a program's own is copied.
+// 1 taken, 0 no structure, -1 a structure of another type.
+static int TakeOrCopyResultStruct(RVariable *target, RValue &value)
+{
+    RVariable *source =
+        value.Type == RV_REFERENCE ? static_cast<RVariable *>(value.Ptr) : nullptr;
+    if (!source || source->IsTemporary())
+        return TakeResultStruct(target, value);
+    return CopyResultStruct(target, source);
+}
+
 RValue RCompile::EvaluateAssignment(RNode *node)
 {
     RVariable *target = LookupVariable(node->Left, false);
     RTemporaryGuard guard{target};
+    if ((target->Flags & VF_STRUCT) && (target->Flags & VF_LOCAL) && node->Op == '=' &&
+        target->TypeIndex < BUILTIN_TYPE_COUNT) {
+        RValue value = Evaluate(node->Right, true);
+        RVariable *source =
+            value.Type == RV_REFERENCE ? static_cast<RVariable *>(value.Ptr) : nullptr;
+        RTemporaryGuard sourceGuard{source};
+        const int taken = TakeOrCopyResultStruct(target, value);
+        if (value.Type != RV_REFERENCE)
+            sourceGuard.Variable = nullptr; // taken over and freed
+        if (taken < 0)
+            Error(node, "Incompatible types in assignment.");
+        if (taken == 0)
+            Error(node, "Invalid types for assignment.");
+        return RValue();
+    }
     // A scalar operand that is a constant or a plain name is used where it
     // lies; a copy is taken only when it is the target itself.
     RValue value;
@@ -848,14 +878,6 @@ RValue RCompile::EvaluateAssignment(RNode *node)
         else
             value = Evaluate(node->Right, false);
         operand = &value;
-    }
-    if ((target->Flags & VF_STRUCT) && (target->Flags & VF_LOCAL) && node->Op == '=' &&
-        target->TypeIndex < BUILTIN_TYPE_COUNT) {
-        if (operand != &value)
-            CopyValueFast(value, *operand);
-        if (!TakeResultStruct(target, value))
-            Error(node, "Invalid types for assignment.");
-        return RValue();
     }
     LoadForChange(node, target);
     if (!target->Value)
@@ -1609,8 +1631,15 @@ int RCompile::ExecuteDeclaration(RNode *declaration, bool inForInit)
                                                  declaratorAttributes, inForInit);
                 // A result type takes the structure a built-in returned.
                 if (declarator->Right) {
-                    RValue value = Evaluate(declarator->Right, false);
-                    if (!TakeResultStruct(made, value))
+                    RValue value = Evaluate(declarator->Right, true);
+                    RVariable *source = value.Type == RV_REFERENCE
+                                            ? static_cast<RVariable *>(value.Ptr)
+                                            : nullptr;
+                    RTemporaryGuard sourceGuard{source};
+                    const int taken = TakeOrCopyResultStruct(made, value);
+                    if (value.Type != RV_REFERENCE)
+                        sourceGuard.Variable = nullptr; // taken over and freed
+                    if (taken <= 0)
                         Error(declarator, "Incompatible types in assignment.");
                 }
                 continue;

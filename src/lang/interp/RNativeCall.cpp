@@ -172,6 +172,31 @@ void UnloadLinkedLibraries(RCompile *compile)
             node->NativeAddress = nullptr;
 }
 
+// The library is loaded only now, after the permission check, so that
+// none of its code runs before: every other prototype of its blocks is
+// resolved at once, and one it does not export is reported at its own line,
+// as it would have been when the program was read.
+static void CheckLinkedPrototypes(RCompile *compile, const RNode *loaded)
+{
+    const RLinkRecord *record = compile->FindLinkAtLine(loaded->LineNumber());
+    if (!record)
+        return;
+    RNode *missing = nullptr;
+    for (RNode *node = compile->NodePoolFirst; node; node = node->PoolNext) {
+        if (node->Kind != NODE_LINKED_FUNCTION || node->NativeAddress || !node->Name)
+            continue;
+        const RLinkRecord *own = compile->FindLinkAtLine(node->LineNumber());
+        if (!own || own->Path != record->Path)
+            continue;
+        QString error;
+        node->NativeAddress = ResolveLinkedFunction(compile, node->LineNumber(), node->Name, &error);
+        if (!node->NativeAddress && (!missing || node->LineNumber() < missing->LineNumber()))
+            missing = node;
+    }
+    if (missing)
+        compile->Error(missing, "Could not resolve symbol '%s' in the linked file.", missing->Name);
+}
+
 // The value code a variable holds, with 100 added for arrays and strings.
 static int NativeVariableCode(RCompile *compile, const RVariable *variable)
 {
@@ -312,8 +337,9 @@ RValue CallLinkedFunction(RCompile *compile, RNode *call, RList *args, RUserFunc
         if (!definition->NativeAddress) {
             if (!error.isEmpty())
                 compile->Error(call, "%s", error.toUtf8().constData());
-            compile->Error(call, "Could not resolve symbol '%s' in the linked file.", name);
+            compile->Error(call, "Could not resolve the symbol '%s' in the linked file.", name);
         }
+        CheckLinkedPrototypes(compile, definition);
     }
 
     double floatResult = 0;

@@ -60,6 +60,7 @@ public:
     bool FirstChar[256] = {};
     bool AnyDefine = false;
     int BlankLines = 0;
+    int LastByte = -1; // last character written to the preprocessed text
 
     explicit RPreprocessorRun(RCompile *compile) : Compile(compile) {}
 
@@ -75,13 +76,24 @@ public:
         if (Skipping)
             return;
         const size_t length = strlen(text);
+        if (length == 0)
+            return;
         fwrite(text, 1, length, Out);
+        LastByte = static_cast<unsigned char>(text[length - 1]);
         Grew(Rint64(length));
     }
     void Emit(int c)
     {
         putc(c, Out);
+        LastByte = c;
         Grew(1);
+    }
+    // A lone "\n" straight after a lone "\r" (a file ending in "\r" followed
+    // by its #include line's "\n") would scan as one "\r\n" break while the
+    // line map holds two lines; it is written as "\r" to stay two breaks.
+    void EmitBreak(int c)
+    {
+        Emit(c == '\n' && LastByte == '\r' ? '\r' : c);
     }
     void Grew(Rint64 count)
     {
@@ -122,7 +134,7 @@ public:
                 Emit('\r');
                 Emit('\n');
             } else {
-                Emit(c);
+                EmitBreak(c);
             }
         }
         ++Line;
@@ -441,11 +453,15 @@ void RPreprocessorRun::Expand(const std::string &value, int depth)
             quote = c;
             Put(c);
         } else if (c == '\r' || c == '\n') {
-            if (!Skipping)
-                AddEntry(Line - 1, FileIndex);
-            Put(c);
-            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
-                Put(value[++i]);
+            if (Skipping)
+                continue;
+            AddEntry(Line - 1, FileIndex);
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+                Emit(c);
+                Emit(value[++i]);
+            } else {
+                EmitBreak(c);
+            }
         } else if (IsIdentStart(static_cast<unsigned char>(c))) {
             size_t start = i;
             while (i + 1 < value.size() && IsIdentChar(static_cast<unsigned char>(value[i + 1])))

@@ -28,6 +28,31 @@ void WrapArray(RVariable &variable, RValue *value, int typeIndex)
     variable.TypeIndex = static_cast<uint16_t>(typeIndex < 0 ? 0 : typeIndex);
 }
 
+// The line state is an unsigned 16-bit variable; a function that declares
+// another integer reference for it gets a variable of that type, so that a
+// template written with "int &state" keeps working.
+void LineStateType(RCompile *compile, const RUserFunction *function, int *typeIndex, int *code)
+{
+    *typeIndex = compile->FindType("ushort", true);
+    *code = RV_USHORT;
+    int number = 0;
+    for (RNode *p = function->Node->Fourth; p; p = p->Right) {
+        if (!p->Left || ++number < 6)
+            continue;
+        RNode *parameter = p->Left;
+        int index = -1, base = -1;
+        uint64_t flags = 0;
+        if (!parameter->ArgFlags.ByReference || parameter->ArgFlags.IsArray ||
+            !compile->ResolveType(parameter->Left, &index, &base, &flags, nullptr, true))
+            return;
+        if (base >= RV_CHAR && base <= RV_UINT64 && index >= 0 && !(flags & VF_STRING)) {
+            *typeIndex = index;
+            *code = base;
+        }
+        return;
+    }
+}
+
 } // namespace
 
 int RCompile::CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreground,
@@ -66,11 +91,15 @@ int RCompile::CallRealtimeHighlight(Rint64 position, RValue *text, RValue *foreg
     const int intType = FindType("int", true);
     WrapArray(foreVariable, foreground, intType);
     WrapArray(backVariable, background, intType);
+    int stateType = -1, stateCode = RV_USHORT;
+    if (state)
+        LineStateType(this, function, &stateType, &stateCode);
     RValue stateValue;
-    stateValue.InitScalar(RV_INT, static_cast<uint32_t>(state ? *state : 0));
+    stateValue.InitScalar(stateCode, 0);
+    stateValue.AssignConverted(RValue::MakeInt64(state ? *state : 0));
     stateVariable.Flags = VF_LOCAL;
     stateVariable.Value = &stateValue;
-    stateVariable.TypeIndex = static_cast<uint16_t>(intType < 0 ? 0 : intType);
+    stateVariable.TypeIndex = static_cast<uint16_t>(stateType < 0 ? 0 : stateType);
 
     RValue positionValue = RValue::MakeInt64(position);
     RValue countValue = RValue::MakeInt(count);

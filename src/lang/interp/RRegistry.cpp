@@ -73,7 +73,11 @@ RNamedConstant *RCompile::FindConstant(const char *name) const
 RNamedConstant *RCompile::AddEnumConstant(RNode *node, const char *name, const RValue &value,
                                           int typeIndex)
 {
-    if (FindConstant(name)) {
+    // A built-in constant would be shadowed for the rest of the source.
+    RValue builtin;
+    int builtinType = 0;
+    RBuiltinConstantLookup builtins = BuiltinConstantLookup();
+    if (FindConstant(name) || (builtins && builtins(name, &builtin, &builtinType))) {
         CompileError(node, "Constant '%s' already exists.", name);
         return nullptr;
     }
@@ -322,9 +326,10 @@ void RCompile::ApplyAttributes(RNode *attributeList, uint64_t *flags, RAttribute
             if (!(f & fa.Bit))
                 continue;
             if (fa.Index == -1) {
+                // NULL drops a function the type brought: no index is none.
                 *flags &= ~fa.Bit;
                 if (attributes)
-                    attributes->*fa.Slot = 0xffff;
+                    attributes->*fa.Slot = 0;
             } else {
                 *flags |= fa.Bit;
                 if (attributes)

@@ -1,5 +1,6 @@
 #include "lang/interp/RResultStructs.h"
 #include "base/containers/RQuickList.h"
+#include "base/text/RFormat.h"
 #include "lang/interp/RCompile.h"
 #include "lang/interp/RType.h"
 #include "lang/interp/RVariable.h"
@@ -74,4 +75,47 @@ RValue RResultStruct::Result() const
     value.Length = 0;
     value.Ptr = m_root;
     return value;
+}
+
+namespace {
+
+RQuickList *CopyResultMembers(const RQuickList *members, RVariable *parent)
+{
+    if (!members)
+        return nullptr;
+    RQuickList *copies = new RQuickList;
+    for (int i = 0; i < members->Count; ++i) {
+        const RVariable *member = members->At<RVariable>(i);
+        RVariable *copy = new RVariable;
+        copy->Name = StrDup(member->Name ? member->Name : "");
+        copy->ArrayCount = member->ArrayCount;
+        copy->DuplicateIndex = member->DuplicateIndex;
+        copy->TypeIndex = member->TypeIndex;
+        copy->Flags = member->Flags & ~(VF_TEMPORARY | VF_SHARED_NAME | VF_ARENA | VF_BORROWED);
+        copy->Parent = parent;
+        if (member->Value) {
+            copy->Value = new RValue;
+            copy->Value->Assign(*member->Value);
+        }
+        copy->Members = CopyResultMembers(member->Members, copy);
+        AddToList(copies, copy, true);
+    }
+    return copies;
+}
+
+} // namespace
+
+int CopyResultStruct(RVariable *target, const RVariable *source)
+{
+    if (!source || !(source->Flags & VF_STRUCT))
+        return 0;
+    if (source->TypeIndex != target->TypeIndex)
+        return -1;
+    if (source == target)
+        return 1;
+    RQuickList *copies = CopyResultMembers(source->Members, target);
+    if (target->Members)
+        FreeVariableList(target->Members);
+    target->Members = copies;
+    return 1;
 }

@@ -60,13 +60,21 @@ inline void KeepResultMembers(RQuickList *members)
     }
 }
 
-inline bool TakeResultStruct(RVariable *target, RValue &value)
+// 1: the target took the members; 0: the value is no result structure;
+// -1: a result structure of another type, freed here.
+inline int TakeResultStruct(RVariable *target, RValue &value)
 {
     if (value.Type != RV_REFERENCE || !value.Ptr)
-        return false;
+        return 0;
     RVariable *source = static_cast<RVariable *>(value.Ptr);
     if (!(source->Flags & VF_STRUCT) || !source->IsTemporary())
-        return false;
+        return 0;
+    if (source->TypeIndex != target->TypeIndex) {
+        FreeVariable(source);
+        value.Type = RV_INT;
+        value.Ptr = nullptr;
+        return -1;
+    }
     if (target->Members) {
         FreeVariableList(target->Members);
         target->Members = nullptr;
@@ -81,8 +89,14 @@ inline bool TakeResultStruct(RVariable *target, RValue &value)
     FreeVariable(source);
     value.Type = RV_INT;
     value.Ptr = nullptr;
-    return true;
+    return 1;
 }
+
+// A program's own result variable copied into another of the same type:
+// the target's members become deep copies of the source's, so that later
+// changes of either leave the other alone. 1 copied, 0 the source is no
+// structure, -1 a structure of another type.
+int CopyResultStruct(RVariable *target, const RVariable *source);
 
 // A result structure that no variable took (a call used as a statement) is
 // freed with the value.

@@ -2,6 +2,7 @@
 #include "base/RRangeMath.h"
 #include "base/containers/RList.h"
 #include "base/containers/RQuickList.h"
+#include "base/text/RTextUtils.h"
 #include "base/text/RFormat.h"
 #include "base/text/RGuid.h"
 #include "base/text/RTypedValue.h"
@@ -290,7 +291,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
         if (scalar.Type >= 0 && scalar.Type < RV_SCALAR_COUNT)
             text =
                 FormatTypedValueString(scalar.Type, scalar.Bytes, 8, false, format, true, HexStyle());
-        if (scalar.Type == RV_CHAR && scalar.UChar >= 32 && scalar.UChar <= 127)
+        if (scalar.Type == RV_CHAR && IsPrintableAscii(scalar.UChar))
             text += QStringLiteral(" '%1'").arg(QChar(scalar.UChar));
         return text;
     }
@@ -365,7 +366,7 @@ QString RRowTexts::GetRowValue(RCompile *compile, RList *rows, int index, int fo
             QChar character{char16_t(uint16_t(number))};
             if (character.isPrint())
                 text += QStringLiteral(" '%1'").arg(character);
-        } else if (code == RV_CHAR && bytes[0] >= 32 && bytes[0] <= 127) {
+        } else if (code == RV_CHAR && IsPrintableAscii(bytes[0])) {
             text += QStringLiteral(" '%1'").arg(QChar(bytes[0]));
         }
         return text;
@@ -458,6 +459,15 @@ int RRowTexts::IsRowEditable(RCompile *compile, RList *rows, int index)
     if ((v->Flags & VF_WIDE) && v->ArrayCount < 1023)
         return 1;
     return 0;
+}
+
+bool RRowTexts::WritesThroughFunction(RCompile *compile, RList *rows, int index)
+{
+    if (!compile || !rows || index < 0 || index >= rows->Count)
+        return false;
+    RVariableRow *row = rows->At<RVariableRow>(index);
+    return !row->IsGroup() && row->Variable->Rare().WriteFunction &&
+           compile->AttributeFunctionApplies(row);
 }
 
 int RRowTexts::SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,

@@ -43,6 +43,9 @@ public:
     static int SetRowValue(RCompile *compile, RList *rows, int index, const QString &text,
                            RFile *document = nullptr, TFormEdit *page = nullptr,
                            int charSet = CHARSET_ANSI);
+    // Whether SetRowValue hands the row's text to the template's write
+    // function, which reports its own failures.
+    static bool WritesThroughFunction(RCompile *compile, RList *rows, int index);
     // The number of elements the views ask about before expanding the row:
     // the count of a whole array or of a group, -1 for element rows and for
     // variables marked warn=false.

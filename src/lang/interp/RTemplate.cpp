@@ -754,6 +754,8 @@ Rint64 RCompile::EvaluateAttributeNumber(RNode *node, int function, RVariable *v
 
 void RCompile::WarnOptimizedArray(RNode *node)
 {
+    // The output line escapes every message for its HTML: the brackets
+    // stand here as the user reads them.
     Warning(node, WARN_OPTIMIZE,
             "Optimizing array of structures may cause incorrect results. Use "
             "<optimize=true|false> to override.");
@@ -1021,6 +1023,14 @@ void RCompile::EvaluateStructArguments(RNode *declarator, RNode *parameters,
             while (p && !p->Left)
                 p = p->Right;
             bool byReference = p && p->Left->ArgFlags.ByReference;
+            // A struct for a parameter taken by value is handed over as
+            // itself, for the binding to refuse with its message.
+            if (p && !byReference) {
+                int base = -1;
+                if (ResolveType(p->Left->Left, nullptr, &base, nullptr, nullptr, false) &&
+                    base == TYPE_BASE_STRUCT)
+                    byReference = true;
+            }
             if (p)
                 p = p->Right;
             if (argument->Left)
@@ -1058,16 +1068,24 @@ void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariab
     RQuickList *frame = nullptr;
     size_t index = 0;
     try {
+        RequireArgumentCount(declarator, int(values.size()), parameters, "declaring", kind, name);
         for (RNode *p = parameters; p; p = p->Right) {
             RNode *parameter = p->Left;
             if (!parameter)
                 continue;
+            // A parameter left out takes its default.
+            RValue fallback;
             if (index >= values.size())
-                Error(declarator, "Not enough arguments for struct '%s'.", name);
-            const RValue &value = values[index++];
+                fallback = Evaluate(parameter->Fourth, false);
+            const RValue &value = index < values.size() ? values[index] : fallback;
+            ++index;
             int typeIndex = -1, base = -1;
             uint64_t flags = 0;
             RType *type = ResolveType(parameter->Left, &typeIndex, &base, &flags, nullptr, false);
+            if (!parameter->ArgFlags.ByReference && base == TYPE_BASE_STRUCT)
+                Error(declarator,
+                      "For %s '%s', struct or union argument %d must be passed by reference.",
+                      kind, name, static_cast<int>(index));
             RVariable *local = new RVariable;
             local->Name = StrDup(parameter->Name ? parameter->Name : "__");
             local->TypeIndex = static_cast<uint16_t>(typeIndex);
@@ -1093,13 +1111,12 @@ void RCompile::BindStructArguments(RNode *declarator, RNode *parameters, RVariab
                 local->Value->Assign(value);
             else if (local->Value->AssignConverted(value) < 0) {
                 FreeVariable(local);
-                Error(declarator, "Incompatible types in assignment.");
+                Error(declarator, "For %s '%s', argument %d was an incompatible type.", kind, name,
+                      static_cast<int>(index));
             }
             local->Parent = variable;
             AddToList(variable->Members, local, true);
         }
-        if (index < values.size())
-            Error(declarator, "Too many arguments for struct '%s'.", name);
     } catch (...) {
         FreeStructAliases(aliases, frame);
         throw;
@@ -1249,8 +1266,9 @@ RVariable *RCompile::DeclareOneStruct(RNode *declarator, const char *name, int t
                 Warning(declarator, WARN_EMPTY_STRUCT,
                         (flags & VF_UNION) ? "Empty union." : "Empty structure.");
             if (size < 0) {
-                size = 0;
-                Warning(declarator, 0, "Invalid size of struct or union.");
+                // Placing anything after it would read the wrong bytes.
+                variable->Size = 0;
+                Error(declarator, "Invalid size of struct or union.");
             }
             variable->Size = size;
             if (arrayCount > 0)

@@ -627,56 +627,89 @@ Rint64 RCompile::StructArraySize(const RNode *operand, const RVariable *latest)
 Rint64 RCompile::ComputeStructSize(RNode *sizeofNode, RType *type, int index, uint64_t flags,
                                    RAttributeSet *attributes)
 {
-    (void)attributes;
-    // The element-size cache: -1 until a declaration of the struct measured
-    // it, -2 when its size varies, else the constant size.
-    // A typedef of an array of structs is that many elements.
+    // The element-size cache: -1 until a declaration or a sizeof measured
+    // it, -3 while the first declaration runs, -2 when its size varies (no
+    // single answer then), else the constant size of one element, as the
+    // declarations keep it. A typedef of an array of structs is that many.
     auto whole = [type](Rint64 element) {
         return element >= 0 && type->ArraySize >= 0 ? element * type->ArraySize : element;
     };
-    if (type->ElementSize >= 0)
+    if (type->ElementSize != -1)
         return whole(type->ElementSize);
-    if (!type->Body || type->ElementSize == -3)
+    const bool sized = attributes && attributes->SizeFunction;
+    if (!type->Body && !sized)
         return -1;
-    // Run the body on a probe at the cursor, as a declaration would, and
-    // take what it covered; nothing of it stays.
+    // The struct is measured on a probe as a declaration at the start of
+    // the document would place it; nothing of it stays and the run state
+    // the body may change comes back as it was.
     RVariable probe;
     probe.Name = const_cast<char *>("__sizeof");
     probe.Flags = (flags | (type->Flags & VF_UNION) | VF_STRUCT | VF_TEMPORARY | VF_SHARED_NAME) &
                   ~uint64_t(VF_LOCAL);
     // Outside a template every struct is local, and an empty one is no
     // cause for a warning.
-    if (RunMode != RUN_TEMPLATE)
+    const bool inTemplate = RunMode == RUN_TEMPLATE;
+    if (!inTemplate)
         probe.Flags |= VF_LOCAL;
     probe.TypeIndex = static_cast<uint16_t>(index);
-    probe.Start = Position;
-    Rint64 savedPosition = Position;
+    probe.Start = 0;
+    if (sized)
+        probe.EditRare().SizeFunction = attributes->SizeFunction;
+    const Rint64 savedPosition = Position;
     RNode *savedSizeof = SizeofNode;
-    int savedConstant = ConstantSize;
-    int32_t savedCount = VariableCount;
-    int32_t savedBitType = BitfieldType, savedBits = BitfieldBits;
+    const RColor savedColors = Colors;
+    const int32_t savedEndian = Endian, savedFormat = DisplayFormat, savedUnion = UnionMode;
+    RVariable *savedStruct = CurrentStruct;
+    const int savedConstant = ConstantSize;
+    const int32_t savedCount = VariableCount;
+    const int32_t savedBitType = BitfieldType, savedBits = BitfieldBits;
+    Position = 0;
     SizeofNode = sizeofNode;
+    CurrentStruct = nullptr;
+    UnionMode = 0;
     ConstantSize = 1;
     VariableCount = -1;
     Rint64 size = -1;
+    bool constant = false;
     auto restore = [&] {
         FreeVariableList(probe.Members);
         probe.Members = nullptr;
+        // The probe lives on the stack: its out-of-line record is ours.
+        delete probe.Extra;
+        probe.Extra = nullptr;
         Position = savedPosition;
         SizeofNode = savedSizeof;
+        Colors = savedColors;
+        Endian = savedEndian;
+        DisplayFormat = savedFormat;
+        UnionMode = savedUnion;
+        CurrentStruct = savedStruct;
         ConstantSize = savedConstant;
         VariableCount = savedCount;
         BitfieldType = savedBitType;
         BitfieldBits = savedBits;
     };
     try {
-        RunStructBody(sizeofNode, &probe, type);
-        // Outside a template the members are locals, placed nowhere.
-        size = RunMode == RUN_TEMPLATE ? probe.Size : LocalStructSize(&probe);
+        if (sized) {
+            // The size attribute decides, as it does for a declaration.
+            size = EvaluateAttributeNumber(sizeofNode, attributes->SizeFunction, &probe);
+            if (size < 0)
+                size = 0;
+        } else {
+            RunStructBody(sizeofNode, &probe, type);
+            // Outside a template the members are locals, placed nowhere.
+            size = inTemplate ? probe.Size : LocalStructSize(&probe);
+        }
+        constant = ConstantSize != 0;
     } catch (...) {
         restore();
         throw;
     }
     restore();
+    // A size that no data decided is the type's for good; one that read
+    // the document is left for the declarations to judge, which mark the
+    // type as varying.
+    if (inTemplate && constant && type->ElementSize == -1)
+        type->ElementSize = size;
     return whole(size);
 }

@@ -484,6 +484,19 @@ Rint64 RVariableRows::ChildCount(RCompile *compile, const RVariableRow *row, int
     return 0;
 }
 
+void RVariableRows::FollowOpenedSizes(RCompile *compile)
+{
+    // One pass per list: opening many structures at once costs no more.
+    for (RList *rows : compile->RowLists)
+        for (int i = 0; rows && i < rows->Count; ++i) {
+            RVariableRow *row = rows->At<RVariableRow>(i);
+            const RVariable *v = row->Variable;
+            if (row->ElementIndex < 0 && !row->IsGroup() && (v->Flags & VF_SIZE_FUNCTION) &&
+                (v->Flags & VF_MEMBERS_CREATED) && IsStructure(v))
+                row->Size = v->Size;
+        }
+}
+
 int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expand, int view,
                              int refresh)
 {
@@ -513,8 +526,13 @@ int RVariableRows::ExpandRow(RCompile *compile, RList *rows, int index, int expa
         existing = 0;
     // An on-demand structure gets its members when first opened.
     if (IsStructure(v) && (v->Flags & VF_SIZE_FUNCTION) && !(v->Flags & VF_MEMBERS_CREATED) &&
-        !v->Members && !row->IsGroup())
+        !v->Members && !row->IsGroup()) {
         ExecuteOnFile(compile, v, compile->Page, 0);
+        // The body may have read less than the size attribute gave; the
+        // other view's rows follow through FollowOpenedSizes.
+        if (row->ElementIndex < 0)
+            row->Size = v->Size;
+    }
 
     const bool elements = ShowsElements(row);
     const RElementRun run = elements ? ElementsOf(compile, row) : RElementRun();

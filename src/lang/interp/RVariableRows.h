@@ -77,6 +77,9 @@ public:
     static void ExpandSubtree(RCompile *compile, RList *rows, int index, int view,
                               RProgress *progress);
     static int ExpandRowIfPossible(RCompile *compile, RList *rows, int index, int view);
+    // Rows in both views of structures sized by their size attribute and
+    // opened since take the size their body read.
+    static void FollowOpenedSizes(RCompile *compile);
     static void SaveViewExpansion(RCompile *compile, int view);
     static void SaveRowExpansion(RCompile *compile);
     static void ClearSavedExpansion(RCompile *compile);

@@ -4,6 +4,7 @@
 #include "config/RConfig.h"
 #include "config/RDefaultLists.h"
 #include "config/records/RCustomMenu.h"
+#include "editor/REditActions.h"
 #include "mainwindow/TFormOrvoEd.h"
 
 #include <QAction>
@@ -113,8 +114,11 @@ QAction *RCustomMenuLive::ResolveAction(RCustomMenuItem *item, QObject *window)
     if (!item)
         return nullptr;
     item->action = nullptr;
-    if (window && item->name.startsWith(QLatin1String("Action")))
+    if (window && item->name.startsWith(QLatin1String("Action"))) {
         item->action = window->findChild<QAction *>(item->name);
+        if (!item->action)
+            item->action = FindEditorAction(item->name);
+    }
     return static_cast<QAction *>(item->action);
 }
 

@@ -4,6 +4,7 @@
 #include "config/RConfig.h"
 #include "config/RDefaultLists.h"
 #include "config/records/RToolBarInfo.h"
+#include "editor/REditActions.h"
 #include "mainwindow/RToolBar.h"
 #include "mainwindow/TFormOrvoEd.h"
 
@@ -96,6 +97,8 @@ void ResolveItem(RToolBarItem &item)
             item.action = action;
             return;
         }
+    if ((item.action = FindEditorAction(item.name)))
+        return;
     if (!item.name.startsWith(QLatin1String("Button")))
         return;
     for (QWidget *widget : gMainWindow->findChildren<QWidget *>())

@@ -348,3 +348,33 @@ TEST(FileUtils, ShellLinkWithOffsetsPastTheEndFails)
     WriteBytes(path, good.left(info + 10));
     EXPECT_EQ(ReadShellLinkTarget(path, resolved), -1);
 }
+
+TEST(FileUtils, SymbolicLinksAndPermissionWords)
+{
+    orvotest::TempDir tmp;
+    const QString file = tmp.file("f.bin");
+    WriteBytes(file, "x");
+    ASSERT_TRUE(QDir().mkpath(tmp.file("d")));
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.file("d")).constData(),
+                        QFile::encodeName(tmp.file("ld")).constData()),
+              0);
+    EXPECT_TRUE(IsSymLink(tmp.file("ld")));
+    EXPECT_TRUE(IsSymLink(tmp.file("ld") + "//"));
+    EXPECT_FALSE(IsSymLink(tmp.file("d") + "/"));
+    EXPECT_FALSE(IsSymLink(file));
+    EXPECT_FALSE(IsSymLink(tmp.file("missing")));
+    EXPECT_FALSE(IsSymLink(QString()));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_EQ(GetUnixFileAttributes(file), 0x1130);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 02644), 0);
+    EXPECT_TRUE(SetUnixFileAttributes(file, 0x1770));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02774u) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(GetUnixFileAttributes(file), 0x1770);
+    EXPECT_EQ(GetUnixFileAttributes(tmp.file("missing")), -1);
+    EXPECT_FALSE(SetUnixFileAttributes(tmp.file("missing"), 0x1770));
+    EXPECT_EQ(GetWindowsFileAttributes(file), -1);
+    EXPECT_EQ(SetWindowsFileAttributes(file, 3), 0);
+}

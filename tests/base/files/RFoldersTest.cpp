@@ -283,6 +283,14 @@ TEST(RFoldersTest, StartFolderEnvironmentAndLog)
     EXPECT_TRUE(GetEnvironmentVariable(QString(511, 'A')).isEmpty());
     EXPECT_TRUE(GetEnvironmentVariable("").isEmpty());
 
+    EnvGuard s("ORVO_T_SET2");
+    EXPECT_EQ(SetEnvironmentVariable("ORVO_T_SET2", QString::fromLatin1("caf\xe9")), 0);
+    EXPECT_EQ(qgetenv("ORVO_T_SET2"), QByteArray("caf\xe9"));
+    EXPECT_EQ(SetEnvironmentVariable("ORVO_T_SET2", "x"), 0);
+    EXPECT_EQ(GetEnvironmentVariable("ORVO_T_SET2"), "x");
+    EXPECT_EQ(SetEnvironmentVariable("", "x"), -1);
+    EXPECT_EQ(SetEnvironmentVariable("A=B", "x"), -1);
+
     orvotest::TempDir tmp;
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));

@@ -247,3 +247,11 @@ TEST(PathUtils, MakeUniqueFileName)
     EXPECT_EQ(MakeUniqueFileName(tmp.file("full%1"), 0), QString());
     EXPECT_EQ(MakeUniqueFileName(tmp.file("full%1"), 1), tmp.file("full100"));
 }
+
+TEST(PathUtils, HasWildcards)
+{
+    EXPECT_TRUE(HasWildcards(QStringLiteral("*.bin")));
+    EXPECT_TRUE(HasWildcards(QStringLiteral("/a/b?.c")));
+    EXPECT_FALSE(HasWildcards(QStringLiteral("/a/[b].c")));
+    EXPECT_FALSE(HasWildcards(QString()));
+}

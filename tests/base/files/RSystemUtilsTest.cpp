@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 TEST(SystemUtils, SplitArguments)
 {
@@ -97,4 +98,16 @@ TEST(SystemUtils, EnvironmentClockAndNumbers)
 
     EXPECT_EQ(Min(-5, 3), -5);
     EXPECT_EQ(Max(Rint64(1) << 40, 3), Rint64(1) << 40);
+}
+
+TEST(SystemUtils, RoundToIntHalvesGoUpAndRootIsTheEffectiveUser)
+{
+    const struct
+    {
+        double x;
+        int want;
+    } cases[] = {{2.5, 3}, {-2.5, -2}, {2.4999, 2}, {-0.5, 0}, {-0.51, -1}, {0.0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundToInt(c.x), c.want) << c.x;
+    EXPECT_EQ(IsRoot(), geteuid() == 0);
 }

@@ -137,3 +137,26 @@ TEST(RColorTest, ThemeReferences)
     EXPECT_EQ(ThemeStyleBackColor(21, &error), -1);
     EXPECT_EQ(error, -1);
 }
+
+TEST(RColorTest, SingleValueStreamFormAndTopByte)
+{
+    FILE *f = std::tmpfile();
+    ASSERT_EQ(WriteColorInt32(int32_t(0xFD000005u), f), 1u);
+    std::rewind(f);
+    unsigned char bytes[4] = {};
+    ASSERT_EQ(std::fread(bytes, 1, 4, f), 4u);
+    const unsigned char want[4] = {0x05, 0x00, 0x00, 0xFD};
+    EXPECT_EQ(0, memcmp(bytes, want, 4));
+    std::rewind(f);
+    int32_t v = 0;
+    EXPECT_EQ(ReadColorInt32(v, f), 1u);
+    EXPECT_EQ(v, int32_t(0xFD000005u));
+    EXPECT_EQ(ReadColorInt32(v, f), 0u);
+    std::fclose(f);
+
+    EXPECT_EQ(GetColorTopByte(0x00123456), 0);
+    EXPECT_EQ(GetColorTopByte(-1), 0xFF);
+    EXPECT_EQ(GetColorTopByte(MakeThemeColorRef(5)), 0xFD);
+    EXPECT_EQ(SetColorTopByte(0x7F123456, 0), 0x00123456);
+    EXPECT_EQ(SetColorTopByte(0x00123456, 0x80), int32_t(0x80123456u));
+}

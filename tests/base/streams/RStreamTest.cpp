@@ -256,6 +256,43 @@ TEST(RStreamTest, ByteBlockIntoCallerBuffer)
     delete[] owned;
 }
 
+// Fixed-size text fields: the zero ends the text and is consumed; the
+// bytes after it stay for the next read.
+TEST(RStreamTest, ZeroTerminatedTextsOfBoundedLength)
+{
+    StreamFile s;
+    s.Put(QByteArray("ab\0cd", 5) + QByteArray("x\0y\0\0\0z\0\0\0", 10) + "efgh");
+    std::rewind(s.f);
+    QString text = QStringLiteral("old");
+    ReadLocalText(text, s.f, 10);
+    EXPECT_EQ(text, QStringLiteral("ab"));
+    ReadLocalText(text, s.f, 2); // stops at the bound
+    EXPECT_EQ(text, QStringLiteral("cd"));
+    ReadUtf16Text(text, s.f, 10);
+    EXPECT_EQ(text, QStringLiteral("xy"));
+    ReadUtf16Text(text, s.f, 10);
+    EXPECT_EQ(text, QStringLiteral("z"));
+    ReadLocalText(text, s.f, 100); // end of file ends it
+    EXPECT_EQ(text, QStringLiteral("efgh"));
+    ReadUtf16Text(text, s.f, 10);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(RStreamTest, TextLinesLoseTheirLineEnds)
+{
+    StreamFile s;
+    s.Put("abc\r\nde\n\nlong line\nxyz\r");
+    std::rewind(s.f);
+    char buf[6];
+    const char *want[] = {"abc", "de", "", "long ", "line", "xyz"};
+    for (const char *w : want) {
+        ASSERT_EQ(ReadTextLine(buf, int(sizeof buf), s.f), buf) << w;
+        EXPECT_STREQ(buf, w);
+    }
+    EXPECT_EQ(ReadTextLine(buf, int(sizeof buf), s.f), nullptr);
+    EXPECT_STREQ(buf, "");
+}
+
 TEST(RStreamTest, TagsConsumeTheVersionWhetherOrNotTheyMatch)
 {
     StreamFile s;

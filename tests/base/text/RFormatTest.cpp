@@ -100,6 +100,11 @@ TEST(RFormatTest, StringHelpers)
     EXPECT_STREQ(a, "");
     delete[] a;
 
+    EXPECT_EQ(StrCaseCompare("Orvo", "oRVO"), 0);
+    EXPECT_LT(StrCaseCompare("abc", "ABD"), 0);
+    EXPECT_EQ(StrNCaseCompare("HEADer", "headX", 4), 0);
+    EXPECT_LT(StrNCaseCompare("HEADer", "headX", 5), 0);
+
     EXPECT_TRUE(IsValidDouble(QString()));
     EXPECT_TRUE(IsValidDouble(QStringLiteral("1e3")));
     EXPECT_TRUE(IsValidDouble(QStringLiteral(" 2.5 ")));

@@ -124,3 +124,19 @@ TEST(TextUtils, IsChildOf)
     EXPECT_FALSE(IsChildOf(&root, &other));
     EXPECT_FALSE(IsChildOf(&root, nullptr));
 }
+
+TEST(TextUtils, LineBreaksAndPrintableAscii)
+{
+    EXPECT_EQ(LineBreaksToSpaces(QStringLiteral("a\r\nb\nc\rd") + QChar(0x2028) + QChar(0x2029)),
+              QStringLiteral("a  b c d ") + QChar(0x2029));
+    EXPECT_EQ(LineBreaksToSpaces(QString()), QString());
+
+    const struct
+    {
+        Rint64 code;
+        bool printable;
+    } cases[] = {{31, false}, {32, true}, {'A', true}, {127, true},
+                 {128, false}, {-1, false}, {Rint64(1) << 40 | 65, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IsPrintableAscii(c.code), c.printable) << c.code;
+}

@@ -318,6 +318,43 @@ TEST_F(ConfigFileTest, DamagedFilesChangeNothingAndAllocateNothingLarge)
     }
 }
 
+// A file cut inside the trailer's number still has the whole "%CFE" tag.
+TEST_F(ConfigFileTest, FileCutInsideTrailerNumberIsCorrupt)
+{
+    auto src = MakeConfig();
+    FillLists(*src);
+    ASSERT_TRUE(RConfigFile::Write(*src));
+    const QByteArray good = ReadAll(src->ConfigFileName);
+    ASSERT_TRUE(good.endsWith(QByteArray("%CFE\x01\x00\x00\x00", 8)));
+    const QString name = src->ConfigFileName;
+
+    for (int cut : {1, 3, 4, 8}) {
+        WriteAll(name, good.left(good.size() - cut));
+        Headless()->ClearRecord();
+        auto live = MakeConfig();
+        live->HistorySize = 77;
+        bool cancel = false;
+        EXPECT_FALSE(RConfigFile::Read(*live, cancel)) << cut;
+        EXPECT_EQ(live->HistorySize, 77) << cut;
+        const QStringList texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 1) << cut;
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("The configuration file '") + name +
+                                        QStringLiteral("' is corrupt.")))
+            << cut << texts[0].toStdString();
+        // The damaged file is kept aside, byte for byte.
+        EXPECT_EQ(ReadAll(name + QStringLiteral(".corrupt")), good.left(good.size() - cut)) << cut;
+        EXPECT_FALSE(FileExists(name + QStringLiteral(".lock"))) << cut;
+        QFile::remove(name + QStringLiteral(".corrupt"));
+    }
+
+    // The whole file still reads.
+    WriteAll(name, good);
+    Headless()->ClearRecord();
+    auto live = MakeConfig();
+    bool cancel = false;
+    EXPECT_TRUE(RConfigFile::Read(*live, cancel)) << BoxTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ConfigFileTest, WriteFailureKeepsOldFileAndReportsFailure)
 {
     auto c = MakeConfig();

@@ -33,6 +33,10 @@ TEST_F(TextConvertTest, SingleCharacters)
     EXPECT_EQ(CharsetUnicodeToByte(CHARSET_ANSI, 'A'), 'A');
     EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 'A'), int(int8_t(0xC1)));
     EXPECT_EQ(CharsetUnicodeToByte(999, 0x20AC), -128); // unknown id: ANSI
+    // What a set cannot hold gives no byte; U+0000 is byte 0 of EBCDIC.
+    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_ANSI, 0x4E00), 256);
+    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 0x20AC), 256);
+    EXPECT_EQ(CharsetUnicodeToByte(CHARSET_EBCDIC, 0), 0);
     EXPECT_EQ(AsciiToEbcdic('A'), 0xC1);
     EXPECT_EQ(EbcdicToAscii(0xC1), 'A');
     EXPECT_EQ(AsciiToEbcdic(0x20AC), 0x3F);
@@ -81,4 +85,56 @@ TEST_F(TextConvertTest, StringsThroughSets)
     EXPECT_EQ(CharsetBytesToString("\xC1\x81", CHARSET_EBCDIC, -1, 0), QStringLiteral("Aa"));
     EXPECT_EQ(CharsetBytesToString(nullptr, CHARSET_ANSI, 3, 0), QString());
     EXPECT_EQ(CharsetBytesToString("ab\0cd", CHARSET_ANSI, 5, 0).size(), 5);
+}
+
+TEST_F(TextConvertTest, Utf16RunsToSetBytesInPlace)
+{
+    // Little-endian units of "A", the euro sign and U+4E00, converted over
+    // their own buffer.
+    uint8_t buf[6] = {0x41, 0x00, 0xAC, 0x20, 0x00, 0x4E};
+    Utf16BytesToCharsetBytes(buf, buf, 3, 0, CHARSET_ANSI);
+    EXPECT_EQ(buf[0], 0x41);
+    EXPECT_EQ(buf[1], 0x80);
+    EXPECT_EQ(buf[2], 0) << "no byte in the set";
+    uint8_t big[4];
+    StringToUtf16Bytes(QStringLiteral("A\u20AC"), big, 4, 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(big), 4), QByteArray("\x00\x41\x20\xAC", 4));
+}
+
+TEST_F(TextConvertTest, FindCharactersAndEscapes)
+{
+    struct Case
+    {
+        bool hex;
+        const char *text;
+        int position;
+        int setId;
+        QByteArray bytes;
+        int consumed;
+    };
+    const Case cases[] = {
+        {false, "\\x41", 0, CHARSET_ANSI, QByteArray("A"), 4},
+        {false, "\\x4g", 0, CHARSET_ANSI, QByteArray("\\"), 1},
+        {false, "a\\x", 1, CHARSET_ANSI, QByteArray(1, '\0'), 2},
+        {false, "\\x4", 0, CHARSET_ANSI, QByteArray(1, '\0'), 2},
+        {false, "\\t", 0, CHARSET_UNICODE, QByteArray("\t\0", 2), 2},
+        {false, "\\e", 0, CHARSET_ANSI, QByteArray("\x1b"), 2},
+        {false, "\\q", 0, CHARSET_ANSI, QByteArray("\\"), 1},
+        {false, "\\", 0, CHARSET_ANSI, QByteArray("\\"), 1},
+        {false, "\xe2\x82\xac", 0, CHARSET_ANSI, QByteArray("\x80"), 1},
+        {false, "\xe4\xb8\x80", 0, CHARSET_ANSI, QByteArray(1, '\0'), 1},
+        {true, "4f", 0, CHARSET_ANSI, QByteArray("\x4f"), 2},
+        {true, "4 ", 0, CHARSET_ANSI, QByteArray(), 1},
+        {true, "\\x41", 0, CHARSET_ANSI, QByteArray("A"), 4},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        int count = -1, consumed = -1;
+        std::unique_ptr<uint8_t[]> bytes(
+            ParseFindChar(c.hex, text, c.position, c.setId, 0, &count, &consumed));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes.get()), count), c.bytes);
+        EXPECT_EQ(consumed, c.consumed);
+    }
 }

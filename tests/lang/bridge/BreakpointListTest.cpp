@@ -124,3 +124,31 @@ TEST(BreakpointSets, StoredRecord)
     EXPECT_EQ(damaged.Read(in, 10006), -1);
     fclose(in);
 }
+
+TEST(BreakpointList, FollowsEditsOnItsOwnAndTellsWhoShowsIt)
+{
+    SourceDocument source;
+    RBreakpointList list;
+    list.SetLineIndex(source.Index.get());
+    for (Rint64 line : {1, 4, 7})
+        list.AddLine(line);
+    int told = 0;
+    list.onChanged = [&] { ++told; };
+    // No one asks the list to recompute: each edit reaches it.
+    source.Document->DeleteBytes(12, 12, RFile::UndoNone);
+    EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 2, 5}));
+    EXPECT_EQ(told, 1);
+    source.Document->DeleteBytes(10, 4, RFile::UndoNone);
+    EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 4}));
+    EXPECT_EQ(told, 2);
+    // An edit that changes no breakpoint's line is not news.
+    const Rint64 start = list.GetPosition(1);
+    source.Document->InsertBytes(start, 3, "ab\n", -1, RFile::UndoNone);
+    source.Document->OverwriteBytes(0, 1, "L", -1, RFile::UndoNone);
+    EXPECT_EQ(Lines(list), (std::vector<Rint64>{1, 4}));
+    EXPECT_EQ(told, 2);
+    // A list no longer bound hears nothing.
+    list.SetLineIndex(nullptr);
+    source.Document->DeleteBytes(0, 6, RFile::UndoNone);
+    EXPECT_EQ(told, 2);
+}

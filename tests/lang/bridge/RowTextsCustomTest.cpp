@@ -3,6 +3,7 @@
 #include "BridgeTestUtil.h"
 #include "RecordingSink.h"
 #include "base/containers/RList.h"
+#include "lang/interp/ROutputSink.h"
 #include "lang/interp/RRowTexts.h"
 #include "lang/interp/RVariable.h"
 #include <cstring>
@@ -95,6 +96,34 @@ TEST(RowTextsCustom, FailingRowFunctionNamesTheRowInTheStatusBar)
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("Expression for 'quot': *ERROR Line 3: ")))
         << status.toStdString();
+}
+
+// A read function that exits is marked failed like one that errs: the views
+// ask for the text on every paint and must not run it each time.
+TEST(RowTextsCustom, ReadFunctionThatExitsRunsOnce)
+{
+    BridgeTemplateRun run;
+    ASSERT_EQ(run.Run("string Leave(ushort &x) { Printf(\"ran\\n\"); Exit(0); return \"\"; }\n"
+                      "ushort v <read=Leave>;\n",
+                      QByteArray(2, '\0')),
+              0);
+    RCompile *c = run.Compile.get();
+    RList *rows = RVariableRows::GetRowList(c, 1);
+    const int v = CustomRow(rows, "v");
+    ASSERT_GE(v, 0);
+    struct CountingSink : ROutputSink
+    {
+        int runs = 0;
+        void LogOutput(const QString &text, int, bool, int, bool) override
+        {
+            runs += int(text.count(QStringLiteral("ran")));
+        }
+    } sink;
+    ROutputSink::Install(&sink);
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_EQ(RRowTexts::GetRowValue(c, rows, v, 0), QStringLiteral("(error)"));
+    ROutputSink::Install(nullptr);
+    EXPECT_EQ(sink.runs, 1);
 }
 
 TEST(RowTextsCustom, GuidRowShowsAndEditsItsText)

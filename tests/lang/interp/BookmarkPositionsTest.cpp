@@ -34,6 +34,9 @@ struct Follower : RDocumentView
     RCompile *compile = nullptr;
     RFile *doc = nullptr;
     bool keep = false;
+    // The compile hears of each edit itself (the page's way): the follower
+    // only records the edits.
+    bool watched = false;
     // The edits told since the last look, for the model.
     struct Edit
     {
@@ -47,7 +50,8 @@ struct Follower : RDocumentView
     RChangeRepaint OnDocumentChanged(RChangeKind kind, Rint64 p, Rint64 n) override
     {
         edits.push_back({kind, p, n, keep});
-        result |= RBookmarkCompile::FollowEdit(compile, doc, kind, p, n, keep);
+        if (!watched)
+            result |= RBookmarkCompile::FollowEdit(compile, doc, kind, p, n, keep);
         return RChangeRepaint::Range;
     }
 };
@@ -69,7 +73,7 @@ char *Copy(const std::string &text)
 class RandomBookmarkEdits
 {
 public:
-    explicit RandomBookmarkEdits(uint32_t seed)
+    explicit RandomBookmarkEdits(uint32_t seed, bool watched = false)
         : rng(seed), doc(NewFileObject(RFile::KindDocument, 0))
     {
         doc->New(QStringLiteral("Untitled1"), false);
@@ -83,6 +87,13 @@ public:
         RBookmarkCompile::Bind(compile.get(), doc.get());
         follower.compile = compile.get();
         follower.doc = doc.get();
+        follower.watched = watched;
+        if (watched) {
+            RBookmarkCompile::Hooks hooks;
+            hooks.keep = [this] { return follower.keep; };
+            hooks.changed = [this](int changed) { follower.result |= changed; };
+            RBookmarkCompile::SetHooks(compile.get(), std::move(hooks));
+        }
         doc->AddView(&follower);
     }
 
@@ -250,6 +261,18 @@ public:
 TEST(BookmarkPositions, RandomEditsMatchThePlainArithmetic)
 {
     RandomBookmarkEdits run(20261216);
+    for (int step = 0; step < 100000; ++step) {
+        run.Edit();
+        run.Churn();
+        run.Check(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(BookmarkPositions, RandomEditsHeardByTheCompileItselfMatchThePlainArithmetic)
+{
+    RandomBookmarkEdits run(20261217, true);
     for (int step = 0; step < 100000; ++step) {
         run.Edit();
         run.Churn();

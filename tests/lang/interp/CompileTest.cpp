@@ -1,5 +1,6 @@
 #include "base/containers/RList.h"
 #include "base/threads/RProgress.h"
+#include "document/RFile.h"
 #include "config/RConfig.h"
 #include "lang/front/RNode.h"
 #include "lang/interp/RCompile.h"
@@ -107,6 +108,52 @@ TEST(CompileObject, ParseErrorsFlushThePendingHeadingFirst)
     EXPECT_EQ(compile.Reports[2].Column, 0);
     EXPECT_EQ(compile.Reports[3].Text, QString("parse error near x"));
     EXPECT_TRUE(compile.PendingOutput.isEmpty());
+}
+
+// After an operation of the window ended the run's report, the report
+// starts again: a script's without a total, a template's through its
+// document from where the template stands, with a total of 0 when the
+// template has no document; a report still running is left as it is.
+TEST(CompileObject, RestartProgressStartsTheRunsReportAgain)
+{
+    std::unique_ptr<RFile> doc(NewFileObject(RFile::KindDocument, 0));
+    doc->New(QStringLiteral("Untitled1"), false);
+    const std::vector<uint8_t> bytes(100, 'a');
+    doc->InsertBytes(0, Rint64(bytes.size()), bytes.data(), -1, RFile::UndoNone);
+    const struct
+    {
+        int mode;
+        bool withDocument;
+        Rint64 total;
+        Rint64 done;
+    } cases[] = {
+        {RUN_SCRIPT, true, -1, 0},
+        {RUN_TEMPLATE, true, 100, 40},
+        {RUN_TEMPLATE, false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.withDocument);
+        RProgress progress;
+        RCompile compile;
+        compile.RunProgress = &progress;
+        compile.RunMode = c.mode;
+        compile.File = c.withDocument ? doc.get() : nullptr;
+        compile.Position = c.withDocument ? 40 : 0;
+        compile.RestartProgress();
+        EXPECT_TRUE(progress.IsRunning());
+        EXPECT_EQ(progress.GetTotal(), c.total);
+        EXPECT_EQ(progress.GetPosition(), c.done);
+        progress.Finish();
+        compile.File = nullptr;
+    }
+    RProgress running;
+    running.Start(7, false, false);
+    RCompile compile;
+    compile.RunProgress = &running;
+    compile.RunMode = RUN_TEMPLATE;
+    compile.RestartProgress();
+    EXPECT_EQ(running.GetTotal(), 7);
+    running.Finish();
 }
 
 TEST(CompileObject, StringPoolNumbersStartAtOne)

@@ -116,7 +116,7 @@ TEST(LineMap, IncludedFilesMayStartWithADirective)
     RCompile compile;
     ASSERT_EQ(CompileFile(compile, main), 0);
     ASSERT_EQ(compile.Run(), 0);
-    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 7 [7h]"));
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 7 [7h]\n"));
 
     // The rest of an #include line is not a line start.
     WriteFile(main, "#include \"outer.h\" #define LATE 1\n");
@@ -259,7 +259,7 @@ TEST(Run, CalculatorPrintsTheExpressionAndWidensProducts)
     ASSERT_EQ(compile.Run(), 0);
     ASSERT_FALSE(compile.Reports.isEmpty());
     // short times short is an int in the calculator.
-    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 90000 [15F90h]"));
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 90000 [15F90h]\n"));
 }
 
 TEST(Run, WatchesThatDoNotParseBecomeTextRows)
@@ -315,7 +315,7 @@ TEST(Run, DeepExpressionsRunOnTheInterpreterStack)
     thread.start();
     thread.wait();
     EXPECT_EQ(thread.result, 0);
-    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 1 [1h]"));
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 1 [1h]\n"));
 }
 
 TEST(Parser, OverlongDirectivesAreCut)
@@ -356,7 +356,7 @@ TEST(LineMap, EditedPagesAreReadThroughTheirCopy)
     // The copy is gone once the compile has ended.
     EXPECT_FALSE(QFile::exists(dir.path() + "/inc.h.copy"));
     ASSERT_EQ(compile.Run(), 0);
-    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 5 [5h]"));
+    EXPECT_EQ(compile.Reports.last().Text, QString("Result = 5 [5h]\n"));
     // Messages name the file, not the copy.
     EXPECT_EQ(compile.SourceFiles->At<RSourceFile>(1)->Path, dir.path() + "/inc.h");
 }
@@ -377,7 +377,7 @@ TEST(Run, DeclaratorAttributesOverrideTheType)
     EXPECT_EQ(a->Flags & 0x300000, uint64_t(0x100000)); // hex
     EXPECT_EQ(a->Flags & 0x180, uint64_t(0x80));        // hidden false
     EXPECT_EQ(a->Flags & 0x20000, uint64_t(0));         // no read function
-    EXPECT_EQ(a->Rare().ReadFunction, 0xffff);
+    EXPECT_EQ(a->Rare().ReadFunction, 0); // none: the row shows the number
     EXPECT_EQ(b->Flags & 0x300000, uint64_t(0x200000)); // octal from the type
     EXPECT_EQ(b->Flags & 0x180, uint64_t(0x100));
     ASSERT_GT(b->Rare().Comment, 0x40000000);

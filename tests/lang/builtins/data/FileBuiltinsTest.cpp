@@ -11,6 +11,26 @@ QString Quoted(const QString &path)
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
+// No line holds an address past the end or before the start; the end
+// itself is where the last line's caret stands. With a start offset the
+// addresses are the program's, the lines the document's.
+TEST(FileBuiltins, TextAddressToLineOutsideTheDocumentIsMinusOne)
+{
+    const QByteArray bytes("a\tb\nxy\n");
+    auto run = RunSource(QStringLiteral("return Str(\"%Ld %Ld %Ld %Ld %Ld %Ld\", TextAddressToLine(0), "
+                                        "TextAddressToLine(6), TextAddressToLine(7), "
+                                        "TextAddressToLine(8), TextAddressToLine(100), "
+                                        "TextAddressToLine(-1));\n"),
+                         &bytes);
+    ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
+    EXPECT_EQ(run->ReturnText.toStdString(), "0 1 2 -1 -1 -1");
+    auto shifted = RunSource(QStringLiteral("return Str(\"%Ld %Ld %Ld\", TextAddressToLine(-2), "
+                                            "TextAddressToLine(-3), TextAddressToLine(6));\n"),
+                             &bytes, false, 0, 2);
+    ASSERT_EQ(shifted->Result, 0) << shifted->Text().toStdString();
+    EXPECT_EQ(shifted->ReturnText.toStdString(), "0 -1 -1");
+}
+
 TEST(FileBuiltins, FindFilesListsMatchingFilesAndEveryFolder)
 {
     orvotest::TempDir dir;

@@ -1,9 +1,13 @@
 #include "DataBuiltinTestUtil.h"
 #include "../printf/ScriptRunner.h"
 #include "base/text/RCharSetIds.h"
+#include "base/threads/RProgress.h"
 #include "lang/builtins/RStateAccess.h"
 #include <QDir>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using databuiltintest::RunSource;
 
@@ -85,6 +89,47 @@ TEST(FindBuiltins, PositionsAreRelativeToTheStartOffset)
                          &bytes, false, 0, 100);
     ASSERT_EQ(run->Result, 0) << run->Text().toStdString();
     EXPECT_EQ(run->ReturnText.toStdString(), "50050");
+}
+
+// "a+b" over a long run of a's costs the square of the search window. The
+// find still moves the run's progress while it matches, and a cancel made
+// once it has moved ends the find with the cancel result instead of a miss.
+TEST(FindBuiltins, ALongExpressionFindMovesTheProgressAndStopsOnCancel)
+{
+    const QByteArray bytes(64 * 1024, 'a');
+    RProgress *progress = RProgress::GetForThread();
+    const struct
+    {
+        const char *source;
+        const char *expected;
+    } cases[] = {
+        {"return FindFirst(\"a+b\", 1, 0, 2);\n", "-90"},
+        {"return FindFirst(\"a+b\", 1, 0, 2, 0.0, 0);\n", "-90"},
+        {"return ReplaceAll(\"a+b\", \"c\", 1, 0, 2);\n", "-90"},
+    };
+    for (const auto &one : cases) {
+        std::atomic<bool> done{false};
+        std::thread canceller([&] {
+            // The find is the operation nested in the run's own.
+            while (!done && progress->NestingCount.load() < 2)
+                std::this_thread::yield();
+            const Rint64 before = progress->GetPosition();
+            while (!done && progress->NestingCount.load() >= 2) {
+                if (progress->GetPosition() > before) {
+                    progress->Cancel();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        auto run = RunSource(QString::fromLatin1(one.source), &bytes);
+        done = true;
+        canceller.join();
+        progress->CancelReason.store(0);
+        ASSERT_EQ(run->Result, 0) << one.source << run->Text().toStdString();
+        EXPECT_EQ(run->ReturnText.toStdString(), one.expected) << one.source;
+        EXPECT_EQ(run->Bytes(), bytes) << one.source;
+    }
 }
 
 // Text is found as the page shows it: in its character set, not in ANSI.

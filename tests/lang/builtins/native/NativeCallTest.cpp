@@ -95,7 +95,7 @@ wstring orvo_wname();
 float orvo_half(float x);
 int orvo_strlen(string s);
 int orvo_load_count();
-int orvo_defaults(int a, int b = 7);
+// (the bodies of the cases below start on line 20)
 #endlink
 )";
 
@@ -198,13 +198,38 @@ TEST(NativeCall, RefusedArguments)
         {"time_t t; orvo_strlen(t);",
          "*ERROR Line 20: For function 'orvo_strlen', argument 1 was an incompatible type."},
         {"orvo_mix(1, 2);", "*ERROR Line 20: Require 3 arguments for 'orvo_mix' but received 2."},
-        {"orvo_defaults();",
-         "*ERROR Line 20: Require 1 to 2 arguments for 'orvo_defaults' but received 0."},
-        {"orvo_defaults(1);",
-         "*ERROR Line 20: Could not resolve symbol 'orvo_defaults' in the linked file."},
     };
     for (const Case &c : cases) {
         NativeRun run = RunCall(QString::fromUtf8(c.Body));
+        EXPECT_EQ(run.Compiled, 0) << c.Body;
+        EXPECT_EQ(run.Result, R_RUN_ERROR) << c.Body;
+        EXPECT_EQ(run.Output.toStdString(), c.Output) << c.Body;
+    }
+}
+
+// A prototype the library does not export: its own call checks the count
+// first and then fails to resolve; a call of another function of the library
+// loads it and reports the prototype at its line.
+TEST(NativeCall, PrototypeTheLibraryDoesNotExport)
+{
+    const QString prototypes = QStringLiteral("#link \"LIB\"\n"
+                                              "string orvo_name();\n"
+                                              "int orvo_defaults(int a, int b = 7);\n"
+                                              "#endlink\n");
+    struct Case
+    {
+        const char *Body;
+        const char *Output;
+    } cases[] = {
+        {"orvo_defaults();",
+         "*ERROR Line 5: Require 1 to 2 arguments for 'orvo_defaults' but received 0."},
+        {"orvo_defaults(1);",
+         "*ERROR Line 5: Could not resolve the symbol 'orvo_defaults' in the linked file."},
+        {"Printf(\"read\\n\");\norvo_name();",
+         "read\n*ERROR Line 3: Could not resolve symbol 'orvo_defaults' in the linked file."},
+    };
+    for (const Case &c : cases) {
+        NativeRun run = RunNative(prototypes + QString::fromUtf8(c.Body));
         EXPECT_EQ(run.Compiled, 0) << c.Body;
         EXPECT_EQ(run.Result, R_RUN_ERROR) << c.Body;
         EXPECT_EQ(run.Output.toStdString(), c.Output) << c.Body;

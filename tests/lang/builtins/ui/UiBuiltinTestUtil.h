@@ -216,7 +216,7 @@ public:
     {
         UndoSteps.append(what + QLatin1Char(' ') + QString::number(Requests ? Requests->size() : 0));
     }
-    void SetRunErrorFlag(bool on) override { ErrorFlag = on; }
+    void SetRunErrorFlag(RCompile *, bool on) override { ErrorFlag = on; }
     int StyleColor(int style, bool back) override
     {
         return style >= 1 && style <= 20 ? (back ? 0x100 : 0x200) + style : -1;

@@ -1,0 +1,1 @@
+int q;int w = 1;
