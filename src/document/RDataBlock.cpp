@@ -286,6 +286,14 @@ int RDataBlock::WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RPro
 RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 knownStart)
 {
     RBlockPin pin(b);
+    // Bytes pass from b to a new neighbour, so nothing above b in the
+    // list's index changes: b shrinks first, then the neighbour is linked
+    // without a walk to the root (a replace of many runs splits millions).
+    auto shrink = [b](Rint64 by) {
+        if (b->InRing())
+            RSwapFile::Get()->Resized(b, -by); // the manager counts this block
+        b->size -= by;
+    };
     Rint64 bStart = knownStart >= 0 ? knownStart : b->Start();
     if (bStart < at) {
         Rint64 n = at - bStart;
@@ -296,34 +304,32 @@ RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 kn
         f->fillByte = b->fillByte;
         f->sourceOffset = b->sourceOffset;
         f->flags = b->flags;
-        if (b->list)
-            b->list->InsertBefore(b, f);
         if (b->sourceId >= 0)
             b->sourceOffset += n;
         if (b->memory) {
             f->memory = AllocMemory(n);
             std::memcpy(f->memory, b->memory, size_t(n));
             std::memmove(b->memory, b->memory + n, size_t(b->size - n));
-            SetSize(b, b->size - n);
-            RSwapFile::Get()->Touch(f);
-        } else {
-            SetSize(b, b->size - n);
         }
+        shrink(n);
+        if (b->list)
+            b->list->SplitBefore(b, f);
+        if (f->memory)
+            RSwapFile::Get()->Touch(f);
         b->start = at;
     }
     if (length < b->size) {
         Rint64 rest = b->size - length;
         RDataBlock *g = NewTail(b, length, at + length);
-        if (b->list)
-            b->list->InsertAfter(b, g);
         if (b->memory) {
             g->memory = AllocMemory(rest);
             std::memcpy(g->memory, b->memory + length, size_t(rest));
-            SetSize(b, length);
-            RSwapFile::Get()->Touch(g);
-        } else {
-            SetSize(b, length);
         }
+        shrink(rest);
+        if (b->list)
+            b->list->SplitAfter(b, g);
+        if (g->memory)
+            RSwapFile::Get()->Touch(g);
     }
     return b;
 }

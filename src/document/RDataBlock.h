@@ -142,6 +142,10 @@ public:
     void InsertFirst(RDataBlock *n);
     void InsertAfter(RDataBlock *b, RDataBlock *n);
     void InsertBefore(RDataBlock *b, RDataBlock *n);
+    // Links n before/after b where n's bytes were b's: b->size has already
+    // shrunk by n->size, so only the index below b changes.
+    void SplitBefore(RDataBlock *b, RDataBlock *n);
+    void SplitAfter(RDataBlock *b, RDataBlock *n);
     // Unlinks b from the list (the caller frees it).
     void Unlink(RDataBlock *b);
     // Size of b changed by delta (b->size already updated).
@@ -151,7 +155,11 @@ public:
     RDataBlock *DetachAll();
 
 private:
-    void Attach(RDataBlock *parent, bool left, RDataBlock *n);
+    // Links n as parent's child; the totals from parent up to (not
+    // including) stop grow by n's size.
+    void Attach(RDataBlock *parent, bool left, RDataBlock *n, const RDataBlock *stop = nullptr);
+    void LinkAfter(RDataBlock *b, RDataBlock *n, const RDataBlock *stop);
+    void LinkBefore(RDataBlock *b, RDataBlock *n, const RDataBlock *stop);
     void RotateUp(RDataBlock *x);
     static Rint64 TotalOf(const RDataBlock *b) { return b ? b->tTotal : 0; }
     static void Recalc(RDataBlock *b)
