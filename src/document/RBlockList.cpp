@@ -86,7 +86,7 @@ void RBlockList::RotateUp(RDataBlock *x)
     Recalc(x);
 }
 
-void RBlockList::Attach(RDataBlock *parent, bool left, RDataBlock *n)
+void RBlockList::Attach(RDataBlock *parent, bool left, RDataBlock *n, const RDataBlock *stop)
 {
     n->list = this;
     n->tLeft = n->tRight = nullptr;
@@ -97,7 +97,7 @@ void RBlockList::Attach(RDataBlock *parent, bool left, RDataBlock *n)
         parent->tLeft = n;
     else
         parent->tRight = n;
-    for (RDataBlock *x = parent; x; x = x->tParent)
+    for (RDataBlock *x = parent; x != stop; x = x->tParent)
         x->tTotal += n->size;
     while (n->tParent && n->tPriority > n->tParent->tPriority)
         RotateUp(n);
@@ -118,21 +118,42 @@ void RBlockList::InsertFirst(RDataBlock *n)
 
 void RBlockList::InsertAfter(RDataBlock *b, RDataBlock *n)
 {
+    LinkAfter(b, n, nullptr);
+}
+
+void RBlockList::InsertBefore(RDataBlock *b, RDataBlock *n)
+{
+    LinkBefore(b, n, nullptr);
+}
+
+void RBlockList::SplitAfter(RDataBlock *b, RDataBlock *n)
+{
+    // n lands in b's subtree, whose total already counts n's bytes.
+    LinkAfter(b, n, b);
+}
+
+void RBlockList::SplitBefore(RDataBlock *b, RDataBlock *n)
+{
+    LinkBefore(b, n, b);
+}
+
+void RBlockList::LinkAfter(RDataBlock *b, RDataBlock *n, const RDataBlock *stop)
+{
     n->prev = b;
     n->next = b->next;
     b->next->prev = n;
     b->next = n;
     if (!b->tRight) {
-        Attach(b, false, n);
+        Attach(b, false, n, stop);
     } else {
         RDataBlock *x = b->tRight;
         while (x->tLeft)
             x = x->tLeft;
-        Attach(x, true, n);
+        Attach(x, true, n, stop);
     }
 }
 
-void RBlockList::InsertBefore(RDataBlock *b, RDataBlock *n)
+void RBlockList::LinkBefore(RDataBlock *b, RDataBlock *n, const RDataBlock *stop)
 {
     n->next = b;
     n->prev = b->prev;
@@ -141,12 +162,12 @@ void RBlockList::InsertBefore(RDataBlock *b, RDataBlock *n)
     if (b == m_head)
         m_head = n;
     if (!b->tLeft) {
-        Attach(b, true, n);
+        Attach(b, true, n, stop);
     } else {
         RDataBlock *x = b->tLeft;
         while (x->tRight)
             x = x->tRight;
-        Attach(x, false, n);
+        Attach(x, false, n, stop);
     }
 }
 

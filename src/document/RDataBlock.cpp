@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 void *RDataBlock::operator new(size_t size)
@@ -20,11 +21,42 @@ void RDataBlock::operator delete(void *p, size_t size) noexcept
     RSlotPool<RDataBlock>::Delete(p, size);
 }
 
+namespace {
+// The size classes of the small-bytes pools: runs up to RFile::kSmallRun.
+template<size_t N> struct RSmallBytes
+{
+    alignas(16) uint8_t bytes[N];
+};
+constexpr Rint64 kSmallClassBytes[] = {16, 32, 64, 128, 256};
+
+void *AllocSmallClass(int cls)
+{
+    switch (cls) {
+    case 1: return RSlotPool<RSmallBytes<16>>::Get().Alloc();
+    case 2: return RSlotPool<RSmallBytes<32>>::Get().Alloc();
+    case 3: return RSlotPool<RSmallBytes<64>>::Get().Alloc();
+    case 4: return RSlotPool<RSmallBytes<128>>::Get().Alloc();
+    default: return RSlotPool<RSmallBytes<256>>::Get().Alloc();
+    }
+}
+
+void FreeSmallClass(int cls, void *p)
+{
+    switch (cls) {
+    case 1: RSlotPool<RSmallBytes<16>>::Get().Free(p); break;
+    case 2: RSlotPool<RSmallBytes<32>>::Get().Free(p); break;
+    case 3: RSlotPool<RSmallBytes<64>>::Get().Free(p); break;
+    case 4: RSlotPool<RSmallBytes<128>>::Get().Free(p); break;
+    default: RSlotPool<RSmallBytes<256>>::Get().Free(p); break;
+    }
+}
+} // namespace
+
 RDataBlock::~RDataBlock()
 {
     if (InRing())
         RSwapFile::Get()->Forget(this);
-    std::free(memory);
+    FreeBytes(this);
 }
 
 Rint64 RDataBlock::Start() const
@@ -46,6 +78,7 @@ void RDataBlock::Init(RDataBlock *b)
     b->savedOffset = -1;
     b->flags = 0;
     b->memory = nullptr;
+    b->memoryClass = 0;
     b->next = b->prev = b->ringNext = b->ringPrev = nullptr;
 }
 
@@ -57,12 +90,39 @@ uint8_t *RDataBlock::AllocMemory(Rint64 size)
     return static_cast<uint8_t *>(p);
 }
 
+void RDataBlock::AllocSmallMemory(RDataBlock *b, Rint64 size)
+{
+    int cls = 0;
+    if (kSlotPoolOn)
+        for (int i = 0; i < int(std::size(kSmallClassBytes)); ++i)
+            if (size <= kSmallClassBytes[i]) {
+                cls = i + 1;
+                break;
+            }
+    if (cls == 0) {
+        b->memory = AllocMemory(size);
+        b->memoryClass = 0;
+        return;
+    }
+    b->memory = static_cast<uint8_t *>(AllocSmallClass(cls));
+    b->memoryClass = uint8_t(cls);
+}
+
+void RDataBlock::FreeBytes(RDataBlock *b)
+{
+    if (b->memoryClass)
+        FreeSmallClass(b->memoryClass, b->memory);
+    else
+        std::free(b->memory);
+    b->memory = nullptr;
+    b->memoryClass = 0;
+}
+
 void RDataBlock::FreeMemory(RDataBlock *b)
 {
     if (b->InRing())
         RSwapFile::Get()->Forget(b);
-    std::free(b->memory);
-    b->memory = nullptr;
+    FreeBytes(b);
 }
 
 void RDataBlock::Release(RDataBlock *b)
@@ -114,10 +174,8 @@ int RDataBlock::Load(RDataBlock *b)
         if (r != 0) {
             // Never keep zero-filled bytes as if they had been read: the block
             // stays a reference to its source.
-            if (fresh) {
-                std::free(b->memory);
-                b->memory = nullptr;
-            }
+            if (fresh)
+                FreeBytes(b);
             return r < 0 ? r : R_SHORT_READ;
         }
         RSwapFile::Get()->Touch(b);
@@ -228,6 +286,14 @@ int RDataBlock::WriteOut(RDataBlock *b, Rint64 targetOffset, RFile *target, RPro
 RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 knownStart)
 {
     RBlockPin pin(b);
+    // Bytes pass from b to a new neighbour, so nothing above b in the
+    // list's index changes: b shrinks first, then the neighbour is linked
+    // without a walk to the root (a replace of many runs splits millions).
+    auto shrink = [b](Rint64 by) {
+        if (b->InRing())
+            RSwapFile::Get()->Resized(b, -by); // the manager counts this block
+        b->size -= by;
+    };
     Rint64 bStart = knownStart >= 0 ? knownStart : b->Start();
     if (bStart < at) {
         Rint64 n = at - bStart;
@@ -238,34 +304,32 @@ RDataBlock *RDataBlock::Split(RDataBlock *b, Rint64 at, Rint64 length, Rint64 kn
         f->fillByte = b->fillByte;
         f->sourceOffset = b->sourceOffset;
         f->flags = b->flags;
-        if (b->list)
-            b->list->InsertBefore(b, f);
         if (b->sourceId >= 0)
             b->sourceOffset += n;
         if (b->memory) {
             f->memory = AllocMemory(n);
             std::memcpy(f->memory, b->memory, size_t(n));
             std::memmove(b->memory, b->memory + n, size_t(b->size - n));
-            SetSize(b, b->size - n);
-            RSwapFile::Get()->Touch(f);
-        } else {
-            SetSize(b, b->size - n);
         }
+        shrink(n);
+        if (b->list)
+            b->list->SplitBefore(b, f);
+        if (f->memory)
+            RSwapFile::Get()->Touch(f);
         b->start = at;
     }
     if (length < b->size) {
         Rint64 rest = b->size - length;
         RDataBlock *g = NewTail(b, length, at + length);
-        if (b->list)
-            b->list->InsertAfter(b, g);
         if (b->memory) {
             g->memory = AllocMemory(rest);
             std::memcpy(g->memory, b->memory + length, size_t(rest));
-            SetSize(b, length);
-            RSwapFile::Get()->Touch(g);
-        } else {
-            SetSize(b, length);
         }
+        shrink(rest);
+        if (b->list)
+            b->list->SplitAfter(b, g);
+        if (g->memory)
+            RSwapFile::Get()->Touch(g);
     }
     return b;
 }

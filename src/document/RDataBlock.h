@@ -53,6 +53,9 @@ struct RDataBlock
     // mutex (and the manager's), so the owner may read it without the
     // manager's mutex; the ring links themselves change with neighbours.
     bool inRing = false;
+    // Where memory came from: 0 the heap, else the small-bytes pool of that
+    // size class (AllocSmallMemory). Stays with memory, never copied.
+    uint8_t memoryClass = 0;
 
     RDataBlock() = default;
     RDataBlock(const RDataBlock &) = delete;
@@ -89,7 +92,13 @@ struct RDataBlock
     static uint8_t *GetSharedCopyBuffer();
     // Memory of `size` bytes (at least 1) for a block; freed with FreeMemory.
     static uint8_t *AllocMemory(Rint64 size);
+    // Memory of `size` bytes for b, which has none: a run of a few bytes
+    // takes a pooled slot, without the heap's header and first-touch cost.
+    static void AllocSmallMemory(RDataBlock *b, Rint64 size);
+    // Out of the manager's ring, then FreeBytes.
     static void FreeMemory(RDataBlock *b);
+    // Gives b's memory back wherever it came from; the ring is the caller's.
+    static void FreeBytes(RDataBlock *b);
 };
 
 static_assert(sizeof(RDataBlock) <= 128, "a block record grew past its size");
@@ -133,6 +142,10 @@ public:
     void InsertFirst(RDataBlock *n);
     void InsertAfter(RDataBlock *b, RDataBlock *n);
     void InsertBefore(RDataBlock *b, RDataBlock *n);
+    // Links n before/after b where n's bytes were b's: b->size has already
+    // shrunk by n->size, so only the index below b changes.
+    void SplitBefore(RDataBlock *b, RDataBlock *n);
+    void SplitAfter(RDataBlock *b, RDataBlock *n);
     // Unlinks b from the list (the caller frees it).
     void Unlink(RDataBlock *b);
     // Size of b changed by delta (b->size already updated).
@@ -142,7 +155,11 @@ public:
     RDataBlock *DetachAll();
 
 private:
-    void Attach(RDataBlock *parent, bool left, RDataBlock *n);
+    // Links n as parent's child; the totals from parent up to (not
+    // including) stop grow by n's size.
+    void Attach(RDataBlock *parent, bool left, RDataBlock *n, const RDataBlock *stop = nullptr);
+    void LinkAfter(RDataBlock *b, RDataBlock *n, const RDataBlock *stop);
+    void LinkBefore(RDataBlock *b, RDataBlock *n, const RDataBlock *stop);
     void RotateUp(RDataBlock *x);
     static Rint64 TotalOf(const RDataBlock *b) { return b ? b->tTotal : 0; }
     static void Recalc(RDataBlock *b)

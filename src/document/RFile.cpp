@@ -537,7 +537,21 @@ void RFile::NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length)
     // The owners of moved positions first: the views then paint them as
     // their owners left them.
     if (changeKind != ChangeAll)
-        FeedBackMoving(changeKind, start, length);
+        FeedBackMoving(changeKind, &start, 1, length);
+    NotifyPages(changeKind, start, length);
+}
+
+void RFile::NotifyViewsOfRuns(RChangeKind changeKind, const Rint64 *positions, size_t count,
+                              Rint64 length)
+{
+    if (changeKind != ChangeAll)
+        FeedBackMoving(changeKind, positions, count, length);
+    for (size_t i = 0; i < count; ++i)
+        NotifyPages(changeKind, positions[i], length);
+}
+
+void RFile::NotifyPages(RChangeKind changeKind, Rint64 start, Rint64 length)
+{
     RFileForEachPage(m_pages, [&](RDocumentView *v) {
         v->SetColorsDirty(true);
         const RChangeRepaint repaint = v->OnDocumentChanged(changeKind, start, length);
@@ -956,7 +970,8 @@ void RFile::ShiftMovingForDelete(Rint64 position, Rint64 length)
         set->ShiftForDelete(position, length);
 }
 
-void RFile::FeedBackMoving(RChangeKind changeKind, Rint64 start, Rint64 length)
+void RFile::FeedBackMoving(RChangeKind changeKind, const Rint64 *positions, size_t count,
+                           Rint64 length)
 {
     struct Call
     {
@@ -965,14 +980,21 @@ void RFile::FeedBackMoving(RChangeKind changeKind, Rint64 start, Rint64 length)
     };
     std::vector<Call> calls;
     {
+        // One lock for all the runs: nothing moves between them.
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
         for (RMovingRanges *set : m_movingSets) {
             RMovingRanges::Feedback f;
-            f.kind = changeKind;
-            f.position = start;
-            f.length = length;
-            if (auto watcher = set->TakeFeedback(&f))
-                calls.push_back({std::move(watcher), std::move(f)});
+            auto watcher = set->TakeFeedback(&f);
+            if (!watcher)
+                continue;
+            for (size_t i = 0; i < count; ++i) {
+                f.kind = changeKind;
+                f.position = positions[i];
+                f.length = length;
+                calls.push_back({watcher, f});
+                // What the set had to tell went with the first run.
+                f = RMovingRanges::Feedback();
+            }
         }
     }
     for (const Call &c : calls)

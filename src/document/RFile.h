@@ -199,6 +199,9 @@ public:
     void SetReadOnly(bool readOnly);
     void SetKeepFileTime(bool keep);
     void NotifyViews(RChangeKind changeKind, Rint64 start, Rint64 length);
+    // As NotifyViews for each run of `length` bytes at positions.
+    void NotifyViewsOfRuns(RChangeKind changeKind, const Rint64 *positions, size_t count,
+                           Rint64 length);
     void NotifyViewsLocked(RChangeKind changeKind, Rint64 start, Rint64 length);
     void ReapplyInterfaces();
     void SelectInViews(Rint64 start, Rint64 length);
@@ -408,8 +411,12 @@ protected:
     std::vector<RMovingRanges *> m_movingSets;
     void ShiftMovingForInsert(Rint64 position, Rint64 length);
     void ShiftMovingForDelete(Rint64 position, Rint64 length);
-    // Calls the watchers of the moving-range sets, after the unlock.
-    void FeedBackMoving(RChangeKind changeKind, Rint64 start, Rint64 length);
+    // Calls the watchers of the moving-range sets, after the unlock: one
+    // call a run of `length` bytes at positions.
+    void FeedBackMoving(RChangeKind changeKind, const Rint64 *positions, size_t count,
+                        Rint64 length);
+    // The views' part of NotifyViews.
+    void NotifyPages(RChangeKind changeKind, Rint64 start, Rint64 length);
     RList *m_pages = nullptr;
     std::vector<RDocumentObserver *> m_observers;
     RRecoveryRecord *m_recovery = nullptr;

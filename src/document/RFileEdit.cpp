@@ -520,6 +520,8 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
         RChangedRanges::AddRuns(m_changed, positions.data(), count, length);
     RDataBlock *b = nullptr; // the block holding the next run, when known
     Rint64 bStart = 0;
+    // Blocks of a run's own bytes go to the memory manager together.
+    std::vector<RDataBlock *> made;
     for (size_t i = 0; i < count; ++i) {
         const Rint64 p = positions[i];
         const uint8_t *src = bytes + i * size_t(stride);
@@ -531,7 +533,7 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
                            (i + 1 == count || positions[i + 1] - (p + length) >= kRunGap);
         if (!b->memory && length <= kSmallRun && apart && p + length <= bStart + b->size) {
             RDataBlock *mid = RDataBlock::Split(b, p, length, bStart);
-            mid->memory = RDataBlock::AllocMemory(length);
+            RDataBlock::AllocSmallMemory(mid, length);
             std::memcpy(mid->memory, src, size_t(length));
             mid->sourceId = -1;
             mid->sourceOffset = -1;
@@ -540,8 +542,7 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
             // The rest after the run holds the next run most of the time;
             // the pin keeps eviction from merging it away meanwhile.
             RDataBlock *rest = mid->next != m_blocks.Head() ? mid->next : nullptr;
-            RBlockPin pin(rest);
-            RSwapFile::Get()->Touch(mid);
+            made.push_back(mid);
             b = rest;
             bStart = p + length;
         } else if (b->memory && p + length <= bStart + b->size) {
@@ -550,16 +551,19 @@ Rint64 RFile::OverwriteRuns(const std::vector<Rint64> &positions, Rint64 length,
             // A resident copy of a source now holds its own bytes.
             RDataBlock::MakeResident(b);
         } else {
+            // Its loads may evict: the blocks made so far count first.
+            RSwapFile::Get()->Touch(made.data(), made.size());
+            made.clear();
             WriteRange(p, length, src, 0);
             b = nullptr;
         }
         m_cached = nullptr;
         NotifyViewsLocked(ChangeOverwrite, p, length);
     }
+    RSwapFile::Get()->Touch(made.data(), made.size());
     const bool markNow = MarksModifiedAtOnce(undoMode, m_undoLog != nullptr);
     locker.Unlock();
-    for (Rint64 p : positions)
-        NotifyViews(ChangeOverwrite, p, length);
+    NotifyViewsOfRuns(ChangeOverwrite, positions.data(), count, length);
     if (markNow)
         MarkModifiedAfterEdit();
     return Rint64(count);
@@ -616,7 +620,7 @@ void RFile::InsertPieces(RDataBlock *q, bool, const uint8_t *prefix, Rint64 pref
     bool inRing = q->InRing();
     if (inRing)
         RSwapFile::Get()->Forget(q);
-    std::free(q->memory);
+    RDataBlock::FreeBytes(q);
     q->memory = mem;
     RDataBlock::SetSize(q, lastLen);
     RSwapFile::Get()->Touch(q);
@@ -669,7 +673,7 @@ Rint64 RFile::InsertBytes(Rint64 position, Rint64 count, const void *source, int
             else
                 std::memset(mem + k, fill, size_t(count));
             std::memcpy(mem + k + count, q->memory + k, size_t(qs - k));
-            std::free(q->memory);
+            RDataBlock::FreeBytes(q);
             q->memory = mem;
             RDataBlock::SetSize(q, qs + count);
             RDataBlock::MakeResident(q);

@@ -4,12 +4,19 @@
 // a page at a time, and the first touch of every page costs a fault. Slots
 // come from 2 MiB chunks aligned to their size, so that a slot finds its
 // chunk by masking; the chunks ask for huge pages. One pool per record type.
+// Once a pool grows by the chunk (a replace of many runs), a helper thread
+// maps and touches the next chunks ahead of need: the first touch of fresh
+// memory is the dearest part of making a record on a virtual machine, and
+// the editing thread should not wait on it.
 //
 // Sanitizer builds use the plain heap, which checks each record.
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -92,7 +99,8 @@ public:
             m_spare = c;
     }
 
-    // Chunks mapped, the spare included.
+    // Chunks mapped for records, the spare included (not those prepared
+    // ahead, which hold none).
     size_t ChunkCount()
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -100,6 +108,10 @@ public:
     }
 
     static constexpr size_t kChunk = size_t(2) << 20;
+    // Chunks prepared ahead, once the pool holds kAheadFrom: a few records
+    // never cost the memory kept ready.
+    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAheadFrom = 4;
 
 private:
     RSlotPool() = default;
@@ -125,6 +137,27 @@ private:
     static constexpr size_t kSlots = (kChunk - kFirstSlot) / kSlot;
     static_assert(kSlot >= sizeof(Slot) && kSlots > 0, "record does not fit a slot");
 
+    // A fresh chunk aligned to its size, or null.
+    static void *MapChunk()
+    {
+        // Twice the size, then the unaligned ends go back.
+        void *raw = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t a = (r + kChunk - 1) & ~(kChunk - 1);
+        if (a > r)
+            munmap(raw, a - r);
+        if (r + 2 * kChunk > a + kChunk)
+            munmap(reinterpret_cast<void *>(a + kChunk), r + 2 * kChunk - (a + kChunk));
+        void *at = reinterpret_cast<void *>(a);
+#ifdef MADV_HUGEPAGE
+        madvise(at, kChunk, MADV_HUGEPAGE);
+#endif
+        return at;
+    }
+
     Chunk *NewChunk()
     {
         void *at = nullptr;
@@ -132,24 +165,56 @@ private:
             at = m_spare;
             m_spare = nullptr;
         } else {
-            // Twice the size, then the unaligned ends go back.
-            void *raw = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (raw == MAP_FAILED)
+            if (m_readyCount > 0)
+                at = m_ready[--m_readyCount];
+            else if (!(at = MapChunk()))
                 return nullptr;
-            const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
-            const uintptr_t a = (r + kChunk - 1) & ~(kChunk - 1);
-            if (a > r)
-                munmap(raw, a - r);
-            if (r + 2 * kChunk > a + kChunk)
-                munmap(reinterpret_cast<void *>(a + kChunk), r + 2 * kChunk - (a + kChunk));
-            at = reinterpret_cast<void *>(a);
-#ifdef MADV_HUGEPAGE
-            madvise(at, kChunk, MADV_HUGEPAGE);
-#endif
             ++m_chunks;
+            if (m_chunks >= kAheadFrom)
+                WantAhead();
         }
         return new (at) Chunk;
+    }
+
+    // Asks the helper to fill the chunks ready ahead (under m_mutex).
+    void WantAhead()
+    {
+        if (m_readyCount >= kAhead)
+            return;
+        m_wanted = true;
+        if (m_helper) {
+            m_wake.notify_one();
+            return;
+        }
+        try {
+            std::thread([this] { PrepareAhead(); }).detach();
+            m_helper = true;
+        } catch (const std::system_error &) {
+            // No thread to spare: chunks are mapped when needed, as before.
+        }
+    }
+
+    // The helper: lives as long as the pool, which is never destroyed.
+    void PrepareAhead()
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        for (;;) {
+            m_wake.wait(g, [this] { return m_wanted; });
+            m_wanted = false;
+            // Only this thread adds ready chunks, so the count checked here
+            // can only have dropped when the mutex comes back.
+            while (m_readyCount < kAhead) {
+                g.unlock();
+                void *at = MapChunk();
+                if (at)
+                    for (size_t i = 0; i < kChunk; i += 4096)
+                        static_cast<volatile char *>(at)[i] = 0;
+                g.lock();
+                if (!at)
+                    break;
+                m_ready[m_readyCount++] = at;
+            }
+        }
     }
 
     void LinkPartial(Chunk *c)
@@ -180,4 +245,9 @@ private:
     Chunk *m_partial = nullptr; // chunks with a free slot
     Chunk *m_spare = nullptr;   // one empty chunk kept mapped
     size_t m_chunks = 0;
+    void *m_ready[kAhead] = {};
+    size_t m_readyCount = 0;
+    bool m_wanted = false; // the helper is asked to fill m_ready
+    bool m_helper = false; // the helper thread runs
+    std::condition_variable m_wake;
 };

@@ -71,30 +71,40 @@ Rint64 RSwapFile::BytesInMemory() const
 
 void RSwapFile::Touch(RDataBlock *b)
 {
+    Touch(&b, 1);
+}
+
+void RSwapFile::Touch(RDataBlock *const *blocks, size_t count)
+{
     {
         std::lock_guard<std::recursive_mutex> g(m_mutex);
-        if (b == m_ringHead)
-            return;
-        if (b->InRing()) {
-            b->ringPrev->ringNext = b->ringNext;
-            b->ringNext->ringPrev = b->ringPrev;
-        } else {
-            m_bytesInMemory += b->size;
-            ++m_depth;
-            EnforceLimit();
-            --m_depth;
+        for (size_t i = 0; i < count; ++i) {
+            RDataBlock *b = blocks[i];
+            if (b == m_ringHead)
+                continue;
+            if (b->InRing()) {
+                b->ringPrev->ringNext = b->ringNext;
+                b->ringNext->ringPrev = b->ringPrev;
+            } else {
+                m_bytesInMemory += b->size;
+                if (m_bytesInMemory > m_limit) {
+                    ++m_depth;
+                    EnforceLimit();
+                    --m_depth;
+                }
+            }
+            if (!m_ringHead) {
+                b->ringNext = b->ringPrev = b;
+            } else {
+                RDataBlock *h = m_ringHead;
+                b->ringNext = h;
+                b->ringPrev = h->ringPrev;
+                h->ringPrev->ringNext = b;
+                h->ringPrev = b;
+            }
+            m_ringHead = b;
+            b->inRing = true;
         }
-        if (!m_ringHead) {
-            b->ringNext = b->ringPrev = b;
-        } else {
-            RDataBlock *h = m_ringHead;
-            b->ringNext = h;
-            b->ringPrev = h->ringPrev;
-            h->ringPrev->ringNext = b;
-            h->ringPrev = b;
-        }
-        m_ringHead = b;
-        b->inRing = true;
     }
     FlushMessages();
 }
@@ -227,7 +237,9 @@ void RSwapFile::FlushMessages()
     QStringList errors, warnings, notes;
     {
         std::lock_guard<std::recursive_mutex> g(m_mutex);
-        if (m_depth > 0)
+        // Called for every block made resident: most calls find nothing.
+        if (m_depth > 0 ||
+            (m_pendingErrors.isEmpty() && m_pendingWarnings.isEmpty() && m_pendingNotes.isEmpty()))
             return;
         errors.swap(m_pendingErrors);
         warnings.swap(m_pendingWarnings);

@@ -33,6 +33,8 @@ public:
     Rint64 BytesInMemory() const;
 
     void Touch(RDataBlock *b);
+    // Touches each in turn, under one lock (an edit of many runs).
+    void Touch(RDataBlock *const *blocks, size_t count);
     void Forget(RDataBlock *b);
     // A block in the ring changed its size by delta.
     void Resized(RDataBlock *b, Rint64 delta);

@@ -1054,10 +1054,37 @@ int RFind::ReplaceRuns(const std::vector<Collected> &hits, RFindRanges *set, int
     }
     std::vector<Collected> *collect = m_collect;
     m_collect = nullptr; // replacements go to the set
-    for (Rint64 p : positions) {
-        ++*count;
-        if (set && RecordHit(set, p, n, 1) == R_OCCURRENCE_LIMIT && limitFlag)
-            *limitFlag = 1;
+    *count += int(positions.size());
+    if (set && !Wrapped) {
+        // The window's replacements go to the set as RecordHit puts them,
+        // with the count and the limit looked at once.
+        const Rint64 held = set->GetCurrentFileCount() + Rint64(m_pendingHits.size());
+        if (held == 0)
+            HitInsertIndex = 0;
+        size_t room = positions.size();
+        if (Settings.LimitOccurrences && !set->CountOnly)
+            room = size_t(qBound<Rint64>(0, Settings.OccurrenceLimit - held, Rint64(room)));
+        for (size_t i = 0; i < room; ++i) {
+            m_pendingHits.push_back(RRangeItem{positions[i], n, HitColor, nullptr});
+            if (m_pendingHits.size() >= 4096)
+                FlushHits(set);
+        }
+        const Rint64 now = GetElapsedMs();
+        if (room > 0 && (held == 0 || now - LastUpdateMs > 1000)) {
+            FlushHits(set);
+            emit FindRangesUpdated(Page, set, positions.front(), n);
+            LastUpdateMs = now;
+        }
+        if (room < positions.size()) {
+            FlushHits(set);
+            set->SetLimitReached(1);
+            if (limitFlag)
+                *limitFlag = 1;
+        }
+    } else if (set) {
+        for (Rint64 p : positions)
+            if (RecordHit(set, p, n, 1) == R_OCCURRENCE_LIMIT && limitFlag)
+                *limitFlag = 1;
     }
     FlushHits(set);
     m_collect = collect;

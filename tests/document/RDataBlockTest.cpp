@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -204,6 +207,110 @@ TEST(RDataBlock, CopyRangeToSharesBlocksFromOnePieceOn)
     ASSERT_EQ(target->InsertFile(0, 16384, large.get(), RFile::UndoSingle), 16384);
     EXPECT_EQ(target->HeadBlock()->sourceId, doc->FileId());
     EXPECT_TRUE(ReadAll(target.get()) == got);
+}
+
+namespace {
+// Every node's subtree total, parent link and priority order, and each
+// block's start and lookup against the plain sizes in order.
+void CheckIndex(const RBlockList &list, const std::vector<RDataBlock *> &order, std::mt19937 &rng)
+{
+    ASSERT_EQ(list.Count(), int64_t(order.size()));
+    Rint64 start = 0;
+    RDataBlock *b = list.Head();
+    for (size_t i = 0; i < order.size(); ++i, b = b->next) {
+        ASSERT_EQ(b, order[i]) << "list order at " << i;
+        const Rint64 left = b->tLeft ? b->tLeft->tTotal : 0;
+        const Rint64 right = b->tRight ? b->tRight->tTotal : 0;
+        ASSERT_EQ(b->tTotal, left + right + b->size) << "subtree total at " << i;
+        for (const RDataBlock *c : {b->tLeft, b->tRight})
+            if (c) {
+                ASSERT_EQ(c->tParent, b);
+                ASSERT_LE(c->tPriority, b->tPriority);
+            }
+        ASSERT_EQ(list.StartOf(b), start) << "start of block " << i;
+        Rint64 found = -1;
+        ASSERT_EQ(list.Find(start + Rint64(rng() % uint64_t(b->size)), &found), b);
+        ASSERT_EQ(found, start);
+        start += b->size;
+    }
+    ASSERT_EQ(list.Total(), start);
+}
+} // namespace
+
+TEST(RDataBlock, SplitsKeepTheIndexOfTheListAsThePlainOrder)
+{
+    // A replace of many runs splits blocks by the million and links the
+    // pieces without walking to the root: splits at either edge and inside,
+    // of blocks with and without bytes in memory, between inserts, removals
+    // and size changes that do walk to the root.
+    SwapGuard swap;
+    std::mt19937 rng(29);
+    RBlockList list(nullptr);
+    std::vector<RDataBlock *> order;
+    auto *first = new RDataBlock;
+    first->size = 1 << 22;
+    first->fillByte = 7;
+    list.InsertFirst(first);
+    order.push_back(first);
+    auto indexOf = [&](RDataBlock *b) {
+        return size_t(std::find(order.begin(), order.end(), b) - order.begin());
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const int kind = int(rng() % 10);
+        Rint64 bStart = 0;
+        RDataBlock *b = list.Find(Rint64(rng() % uint64_t(list.Total())), &bStart);
+        const size_t i = indexOf(b);
+        if (kind < 7 && b->size > 1) {
+            if (rng() % 3 == 0 && !b->memory && b->size <= 65536) {
+                // A block with its bytes in memory: the split copies them.
+                b->fillByte = -1;
+                RDataBlock::AllocSmallMemory(b, b->size);
+                std::memset(b->memory, int(step & 0xff), size_t(b->size));
+                RSwapFile::Get()->Touch(b);
+            }
+            const Rint64 at = bStart + Rint64(rng() % uint64_t(b->size));
+            const Rint64 length = 1 + Rint64(rng() % uint64_t(bStart + b->size - at));
+            const bool known = rng() % 2 == 0;
+            const Rint64 oldSize = b->size;
+            RDataBlock *mid = RDataBlock::Split(b, at, length, known ? bStart : -1);
+            ASSERT_EQ(mid, b);
+            ASSERT_EQ(b->size, length);
+            std::vector<RDataBlock *> pieces;
+            if (at > bStart)
+                pieces.push_back(b->prev);
+            pieces.push_back(b);
+            if (at + length < bStart + oldSize)
+                pieces.push_back(b->next);
+            order.erase(order.begin() + Rint64(i));
+            order.insert(order.begin() + Rint64(i), pieces.begin(), pieces.end());
+        } else if (kind == 7) {
+            auto *n = new RDataBlock;
+            n->size = 1 + Rint64(rng() % 5000);
+            n->fillByte = 1;
+            if (rng() % 2) {
+                list.InsertAfter(b, n);
+                order.insert(order.begin() + Rint64(i) + 1, n);
+            } else {
+                list.InsertBefore(b, n);
+                order.insert(order.begin() + Rint64(i), n);
+            }
+        } else if (kind == 8 && order.size() > 1) {
+            list.Unlink(b);
+            delete b;
+            order.erase(order.begin() + Rint64(i));
+        } else if (!b->memory) {
+            RDataBlock::SetSize(b, 1 + Rint64(rng() % 100000));
+        }
+        if (step % 40 == 0 || step == 3999)
+            CheckIndex(list, order, rng);
+        if (HasFatalFailure())
+            return;
+    }
+    for (RDataBlock *b = list.DetachAll(); b;) {
+        RDataBlock *next = b->next;
+        delete b;
+        b = next;
+    }
 }
 
 TEST(RDataBlock, RecordsStayDistinctAcrossChunksFreedOutOfOrder)

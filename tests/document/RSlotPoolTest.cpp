@@ -1,12 +1,14 @@
 // Pooled undo and journal records: the pool is off under the sanitizers, so
 // these run in the normal build to check it there.
 #include "DocTestUtil.h"
+#include "document/RDataBlock.h"
 #include "document/RSlotPool.h"
 #include "document/RUndoLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -75,6 +77,43 @@ TEST(RSlotPool, UndoAndJournalRecordsStayIntactAcrossChunksFreedOutOfOrder)
         EXPECT_LE(RSlotPool<RUndoRecord>::Get().ChunkCount(), undoChunks + 1);
         EXPECT_LE(RSlotPool<RJournalRecord>::Get().ChunkCount(), journalChunks + 1);
     }
+}
+
+TEST(RSlotPool, ABurstOfBlockRecordsTakesChunksPreparedAheadIntact)
+{
+    // A replace of many runs makes block records and small run bytes by the
+    // hundred thousand: past a few chunks a helper maps chunks ahead. Every
+    // record and every run's bytes must be its own, whichever thread
+    // mapped its chunk, and the chunks go back when they are freed.
+    if (!kSlotPoolOn)
+        GTEST_SKIP() << "the pool is off under the sanitizers";
+    using Pool = RSlotPool<RDataBlock>;
+    const size_t chunks = Pool::Get().ChunkCount();
+    constexpr int kCount = 200000; // about a dozen chunks of records
+    std::vector<RDataBlock *> blocks;
+    blocks.reserve(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        auto *b = new RDataBlock;
+        b->sourceOffset = i;
+        const Rint64 n = 1 + i % 300; // every size class, and past the largest
+        RDataBlock::AllocSmallMemory(b, n);
+        b->size = n;
+        std::memset(b->memory, i & 0xff, size_t(n));
+        blocks.push_back(b);
+    }
+    std::set<const void *> distinct(blocks.begin(), blocks.end());
+    for (const RDataBlock *b : blocks)
+        distinct.insert(b->memory);
+    ASSERT_EQ(distinct.size(), 2 * blocks.size());
+    for (int i = 0; i < kCount; ++i) {
+        const RDataBlock *b = blocks[size_t(i)];
+        ASSERT_EQ(b->sourceOffset, i);
+        for (Rint64 k = 0; k < b->size; ++k)
+            ASSERT_EQ(b->memory[k], uint8_t(i & 0xff)) << "record " << i;
+    }
+    for (RDataBlock *b : blocks)
+        delete b;
+    EXPECT_LE(Pool::Get().ChunkCount(), chunks + 1);
 }
 
 TEST(RUndoLog, TensOfThousandsOfDeletesUndoRedoTrimAndJournal)

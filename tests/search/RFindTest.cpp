@@ -243,6 +243,31 @@ TEST(RFind, ReplaceNextCodes)
     EXPECT_EQ(len, 3);
 }
 
+TEST(RFind, EqualLengthReplaceAllPastTheLimitReplacesAllAndListsUpToIt)
+{
+    // A window's replacements are recorded together: up to the limit, the
+    // list marked as cut, every hit still replaced; and with no limit all.
+    for (const bool limited : {true, false}) {
+        auto doc = MakeDoc("xx.xx.xx.xx.xx");
+        doc->EnsureUndoLog();
+        Engine e(doc.get());
+        e.settings.MatchCase = 1;
+        e.settings.LimitOccurrences = limited ? 1 : 0;
+        e.settings.OccurrenceLimit = 3;
+        e.SetupReplace(QStringLiteral("xx"), FIND_TEXT, QStringLiteral("yz"));
+        Rint64 pos = 0, last = 0;
+        int limit = 0;
+        RFindRanges set;
+        EXPECT_EQ(e.find.ReplaceAll(&set, pos, &last, false, &limit), 5) << limited;
+        EXPECT_EQ(Contents(doc.get()), QByteArray("yz.yz.yz.yz.yz"));
+        ASSERT_EQ(set.GetFileCount(), 1);
+        EXPECT_EQ(set.GetFile(0)->HitCount(), limited ? 3 : 5);
+        EXPECT_EQ(set.GetFile(0)->LimitReached, limited ? 1 : 0);
+        EXPECT_EQ(limit, limited ? 1 : 0);
+        EXPECT_EQ(set.GetFile(0)->Hits->GetItem(2).start, 6);
+    }
+}
+
 TEST(RFind, FindAllLimitStraddleAndMark)
 {
     auto doc = MakeDoc("xx xx xx xx xx");
