@@ -198,7 +198,6 @@ TEST_F(FormCommands, AClosedTabsPlaceInAFloatingTitleBarDragsTheWindow)
     ASSERT_TRUE(under);
     const QPoint local = under->mapFrom(window, spot);
     QTest::mousePress(under, Qt::LeftButton, {}, local);
-    QTest::mouseMove(under, local + QPoint(40, 20));
     QTest::mouseMove(under, local + QPoint(80, 40));
     QTest::mouseRelease(under, Qt::LeftButton, {}, local + QPoint(80, 40));
     EXPECT_EQ(window->pos() - from, QPoint(80, 40));

@@ -531,11 +531,13 @@ TEST_F(ThemeRender, FloatingPanelTitlesReadOnEveryTheme)
 namespace {
 
 // The caption button under the pointer, as it looks there: the pointer goes
-// onto the button through the window, which hit-tests its masks.
-QImage HoveredCaptionButton(QGoodWindow *window, const QRect &rectInBar, TitleBar *title)
+// onto the button through the window, which hit-tests its masks. The
+// rectangle is the button's place in the bar's button row.
+QImage HoveredCaptionButton(QGoodWindow *window, TitleBar *title, const QRect &inRow)
 {
-    const QPoint at = title->mapTo(window, rectInBar.center());
-    const QPoint close = title->mapTo(window, title->closeButtonRect().center());
+    QWidget *row = title->captionButtonContainer();
+    const QPoint at = row->mapTo(window, inRow.center());
+    const QPoint close = row->mapTo(window, title->closeButtonRect().center());
     if (!QTest::qWaitFor([&] { return window->closeMask().contains(close); }))
         return {};
     QWidget *under = window->childAt(at);
@@ -545,8 +547,7 @@ QImage HoveredCaptionButton(QGoodWindow *window, const QRect &rectInBar, TitleBa
     QApplication::processEvents();
     const QImage image = under->grab().toImage();
     // The pointer leaves again over the window's content.
-    QWidget *content = window->childAt(QPoint(window->width() / 2, window->height() / 2));
-    if (content)
+    if (QWidget *content = window->childAt(QPoint(window->width() / 2, window->height() / 2)))
         QTest::mouseMove(content, QPoint(1, 1));
     QApplication::processEvents();
     return image;
@@ -586,10 +587,10 @@ TEST_F(ThemeSwitch, CaptionButtonsTakeTheThemesTitleBarColours)
         auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly);
         ASSERT_TRUE(holder);
         TitleBar *title = holder->titleBar();
-        const QImage close = HoveredCaptionButton(window, title->closeButtonRect(), title);
+        const QImage close = HoveredCaptionButton(window, title, title->closeButtonRect());
         ASSERT_FALSE(close.isNull());
         EXPECT_EQ(close.pixelColor(2, 2), QColor(0, 255, 0));
-        const QImage minimize = HoveredCaptionButton(window, title->minimizeButtonRect(), title);
+        const QImage minimize = HoveredCaptionButton(window, title, title->minimizeButtonRect());
         ASSERT_FALSE(minimize.isNull());
         EXPECT_EQ(minimize.pixelColor(2, 2), QColor(0, 0, 255));
         // The minimize glyph is a bar through the middle row.
