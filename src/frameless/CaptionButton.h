@@ -49,6 +49,7 @@ class IconWidget : public QWidget
 
 public:
     explicit IconWidget(QWidget *parent = nullptr);
+    const QPixmap &pixmap() const { return m_pixmap; }
 
 public slots:
     void setPixmap(const QPixmap &pixmap);

@@ -592,8 +592,15 @@ void TFormOrvoEd::On_TabMoved(int from, int to)
 
 void TFormOrvoEd::On_TitleMaskChanged()
 {
-    if (gMainFrame && gMainFrame->CentralHolder())
-        gMainFrame->CentralHolder()->updateWindowMask();
+    // The bar sits in the title bar of the main frame or of a floating
+    // window: that window's masks follow it.
+    auto *bar = qobject_cast<QWidget *>(sender());
+    QWidget *window = bar ? bar->window() : gMainFrame;
+    QGoodCentralWidget *holder =
+        window ? window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
+    if (holder)
+        holder->updateWindowMask();
 }
 
 void TFormOrvoEd::On_FloatingDockPanelHidden() {}

@@ -74,19 +74,18 @@ void TFormOrvoEdWindow::ApplyCaptionColors(QGoodWindow *window)
     auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly);
     if (!holder)
         return;
-    const QColor bar = theme.GetTitleBarPalette().color(QPalette::Window);
-    holder->setTitleBarColor(bar);
-    // A bar of its own (tabs elsewhere) shows the theme's title-bar colour;
-    // with tabs in it, it lets the window below show through.
-    if (TitleBar *title = holder->titleBar()) {
-        const bool own = !holder->isUnifiedTitleBarAndCentralWidget();
-        if (own) {
-            QPalette pal = title->palette();
-            pal.setColor(QPalette::Window, bar);
-            title->setPalette(pal);
-        }
-        title->setAutoFillBackground(own);
-    }
+    // The bar, its glyphs and the two hover plates come from the theme's
+    // "Title Bar", "Icons", "Icon Hover" and "Close Hover" items; a hover
+    // plate is its colour laid over the bar at the item's opacity.
+    QPalette barPal = theme.GetTitleBarPalette();
+    const QColor bar = barPal.color(QPalette::Window);
+    const QColor colors[6] = {bar,
+                              theme.GetColor(305),
+                              theme.GetColor(306),
+                              theme.GetColor(307),
+                              theme.GetBlendedColor(theme.GetColor(308), 304, 310),
+                              theme.GetBlendedColor(theme.GetColor(309), 304, 311)};
+    holder->setTitleBarColors(colors, barPal);
 }
 
 void TFormOrvoEd::ApplyThemeColors(bool repaint)

@@ -19,7 +19,7 @@ void TFormOrvoEd::UpdateTitle()
     QString title = QStringLiteral("Orvo Editor");
     if (IsPortable())
         title += QStringLiteral(" Portable");
-    // The tab title carries the page's marks ("*" for a modified file).
+    // The tab title carries the page's "*" for a modified file.
     TFormEdit *page = gCurrentEditor;
     if (page && gCurrentFile) {
         QString tab;
@@ -32,7 +32,8 @@ void TFormOrvoEd::UpdateTitle()
             tab = ExtractFileName(page->GetTitle());
         if (tab.contains(QLatin1Char('&')))
             tab.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        title = tab + QStringLiteral(" - ") + title;
+        // The read-only and keep-time marks the tab shows as indicators.
+        title = tab + page->TitleStateMarks() + QStringLiteral(" - ") + title;
     }
     // The open project: beside the tabs when they fill the title bar,
     // else at the end of the title.

@@ -297,8 +297,8 @@ void TFormEdit::BindDocument()
         area->MiniMap->SetFileSize(m_file->Size());
     }
     ApplyThemeColors();
-    RefreshCarets();
     BindBookmarks();
+    RefreshCarets();
 }
 
 void TFormEdit::RefreshCarets()

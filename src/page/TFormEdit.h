@@ -516,7 +516,7 @@ public:
     // disassembly panel stood on this page (TFormEditDisasm.cpp).
     RCompile *GetDisasmCompile();
     RCompile *DisasmCompile() const { return ownedDisasmCompile.get(); }
-    void ClearDisasm();
+    void ClearDisassembly();
     std::unique_ptr<RCompile> ownedDisasmCompile;
     int32_t disasmRow = -1, disasmColumn = -1, disasmScrollX = 0, disasmScrollY = 0;
     int resultsUpdates = 0; // UpdateTemplateResults and RebindTemplateResults calls
@@ -793,7 +793,10 @@ private:
                             Rint64 line, int wrap, Rint64 lastLine, int lastWrap, Rint64 *lastEnd);
     Rint64 OverwriteColumnKey(REditOrvo *v, int value, int digit, int format, uint8_t character,
                               Rint64 column, Rint64 firstLine, Rint64 lastLine);
-    void DropHighlightState();
+    // The syntax highlighter and the symbol highlighter, each taken off
+    // its symbol thread's queue first.
+    void ReleaseSyntaxHighlighter();
+    void ReleaseSymbolHighlighter();
     void DropSyntaxObjects();
     std::unique_ptr<RSyntaxParseState> parseState;
     std::unique_ptr<RSyntaxHighlighter> highlightState;
@@ -994,6 +997,9 @@ public:
     // Appends ":" and the page's number when its document has several
     // pages; 1 when it did.
     int AppendViewNumber(QString &title) const;
+    // The read-only and keep-time marks that end the page's title, for the
+    // window title (the tab shows them as indicators).
+    QString TitleStateMarks() const;
     // Whether the SHA-1 of a file on disk is the hex text (any case).
     static bool FileHashEquals(const QString &path, const QString &hash);
     // The page's menu of repository actions, made on first use.
@@ -1134,6 +1140,8 @@ public:
 
     // -- mini map, ruler and results-grid menus
     TFormMiniMapOptions *CreateMiniMapOptions();
+    // The options popup of the mini map in the theme's popup colour.
+    void ApplyMiniMapOptionsColor();
     void CreateResultsMenu();
     void UpdateResultsMenu();
     void ApplyResultsSettings(int rebuild, RResultsGrid *source);

@@ -17,7 +17,7 @@ RCompile *TFormEdit::GetDisasmCompile()
     return ownedDisasmCompile.get();
 }
 
-void TFormEdit::ClearDisasm()
+void TFormEdit::ClearDisassembly()
 {
     ownedDisasmCompile.reset();
     disasmRow = disasmColumn = -1;

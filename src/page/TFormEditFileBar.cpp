@@ -189,10 +189,9 @@ void TFormEdit::BuildFileBar()
 
     if (flags & (4 | 8)) {
         const bool syntaxMode = (flags & 8) != 0;
-        QString name = templateName;
-        // A syntax chosen from the syntax list shows too.
-        if (syntaxMode && name.isEmpty() && syntax)
-            name = StripAmpersands(syntax->MenuText);
+        // Only a name chosen for the page shows: the syntax the file is
+        // highlighted with is the status bar's.
+        const QString name = templateName;
         QString text;
         if (name.isEmpty())
             text = syntaxMode ? QStringLiteral("Syntax") : QStringLiteral("Run Template");

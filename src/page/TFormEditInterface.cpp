@@ -13,6 +13,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RRuler.h"
+#include "editor/TFormMiniMapOptions.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
@@ -303,6 +304,7 @@ void TFormEdit::ApplyMiniMapSettings()
     const int width = fileInterface->miniMapShown ? fileInterface->miniMapWidth : 0;
     ApplyMiniMapToArea(ScrollArea, width);
     ApplyMiniMapToArea(ScrollAreaTop, width);
+    LayoutOverlaidButtons();
 }
 
 void TFormEdit::ApplyMiniMapToArea(RScrollAreaOrvo *area, int width)
@@ -361,8 +363,15 @@ void TFormEdit::ApplyThemeColors()
     GridAuto->ApplyThemeColors(t.GetListPalette(), t.GetColor(138), t.GetColor(137));
     GridAuto->setShowGrid(t.GetColorValue(141) != -1);
     ApplyFloatingBarColors();
+    ApplyMiniMapOptionsColor();
     if (IsCurrentPage())
         RPageHost::Get()->VisualizeUpdateColors(this);
+}
+
+void TFormEdit::ApplyMiniMapOptionsColor()
+{
+    if (miniMapOptions)
+        SetWindowColor(miniMapOptions, ThemeQColor(171));
 }
 
 void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniMap,

@@ -54,6 +54,7 @@ TFormMiniMapOptions *TFormEdit::CreateMiniMapOptions()
                 &TFormEdit::On_MiniMapOptions_miniMapUpdated);
         // The popup lives as long as the page, whatever window holds it.
         connect(this, &QObject::destroyed, miniMapOptions, &QObject::deleteLater);
+        ApplyMiniMapOptionsColor();
     }
     return miniMapOptions;
 }

@@ -293,10 +293,10 @@ void TFormEdit::UpdateSyntaxHighlighter(bool reparse)
         GetHighlightState();
         return;
     }
-    DropHighlightState();
+    ReleaseSyntaxHighlighter();
 }
 
-void TFormEdit::DropHighlightState()
+void TFormEdit::ReleaseSyntaxHighlighter()
 {
     if (!highlightState)
         return;
@@ -311,6 +311,19 @@ void TFormEdit::DropHighlightState()
     highlightState.reset();
 }
 
+void TFormEdit::ReleaseSymbolHighlighter()
+{
+    if (!definitionState)
+        return;
+    // The second symbol thread may be working on this page: it finishes
+    // first.
+    if (symbolsJob)
+        if (RThreadSymbols *t = RThreadSymbols::Get(0))
+            t->RemoveJob(symbolsJob.get());
+    std::unique_lock<std::shared_mutex> lock(*locks[1]);
+    definitionState.reset();
+}
+
 void TFormEdit::DropSyntaxObjects()
 {
     if (symbolsJob) {
@@ -318,11 +331,8 @@ void TFormEdit::DropSyntaxObjects()
             if (RThreadSymbols *t = RThreadSymbols::Get(kind))
                 t->RemoveJob(symbolsJob.get());
     }
-    DropHighlightState();
-    {
-        std::unique_lock<std::shared_mutex> lock(*locks[1]);
-        definitionState.reset();
-    }
+    ReleaseSyntaxHighlighter();
+    ReleaseSymbolHighlighter();
     std::unique_ptr<RSyntaxParseState> state;
     {
         std::unique_lock<std::shared_mutex> lock(*locks[0]);

@@ -49,8 +49,6 @@ const PageActionCaption kPageActionCaptions[] = {
     {"ActionFileBarFloatingDebug", QT_TRANSLATE_NOOP("FormEdit", "Show Overlaid &Debug Icons")},
 };
 
-const QString kReadOnlyMark = QStringLiteral(" (Read Only)");
-const QString kKeepTimeMark = QStringLiteral(" (Keep Time)");
 
 } // namespace
 
@@ -164,6 +162,22 @@ void TFormEdit::UpdateTitle()
     // The icon follows unsaved edits.
     if (repositoryId > 0)
         UpdateRepositoryIcon();
+}
+
+QString TFormEdit::TitleStateMarks() const
+{
+    const QString title = GetTitle();
+    qsizetype from = title.size();
+    for (;;) {
+        const QStringView head = QStringView(title).left(from);
+        if (head.endsWith(kReadOnlyMark))
+            from -= kReadOnlyMark.size();
+        else if (head.endsWith(kKeepTimeMark))
+            from -= kKeepTimeMark.size();
+        else
+            break;
+    }
+    return title.mid(from);
 }
 
 int TFormEdit::AppendViewNumber(QString &title) const

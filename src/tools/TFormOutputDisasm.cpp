@@ -243,7 +243,7 @@ void TFormOutputDisasm::on_ActionClear_triggered()
     if (!page)
         return;
     Unbind();
-    page->ClearDisasm();
+    page->ClearDisassembly();
     UpdateView();
     RestoreViewPosition();
     ShowStatusMessage(QStringLiteral("Cleared disassembler."));

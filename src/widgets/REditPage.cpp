@@ -9,6 +9,22 @@ REditPage::REditPage(QWidget *parent) : QWidget(parent)
 {
 }
 
+QString REditPage::StripTitleDecorations(const QString &title)
+{
+    QString plain = title;
+    while (!plain.isEmpty()) {
+        if (plain.endsWith(kReadOnlyMark))
+            plain.chop(kReadOnlyMark.size());
+        else if (plain.endsWith(kKeepTimeMark))
+            plain.chop(kKeepTimeMark.size());
+        else if (plain.endsWith(QLatin1Char('*')))
+            plain.chop(1);
+        else
+            break;
+    }
+    return plain;
+}
+
 int REditPage::GetTabIndex()
 {
     if (!tabWidget)

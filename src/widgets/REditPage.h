@@ -35,6 +35,14 @@ public:
     // Rebuilds the tab title; nothing here.
     virtual void UpdateTitle();
 
+    // The marks a document page's title ends with, after its "*"; the tab
+    // shows them as indicators.
+    static constexpr QLatin1String kReadOnlyMark{" (Read Only)"};
+    static constexpr QLatin1String kKeepTimeMark{" (Keep Time)"};
+    // A title less any mix of trailing "*", read-only and keep-time marks:
+    // the name the workspace takes its icon from.
+    static QString StripTitleDecorations(const QString &title);
+
     int tabIndex = -1;
     // The page's row among the workspace tree's Open Files; only the tree
     // changes it.

@@ -312,7 +312,7 @@ void RTreeWorkspace::UpdateOpenFile(int position, const QString &title)
             return;
         // Most retitles only put a mark on or off ("*" after an edit or a
         // save): the icon, taken from the name, stays.
-        if (StripTitleMarkers(old) != StripTitleMarkers(title)) {
+        if (REditPage::StripTitleDecorations(old) != REditPage::StripTitleDecorations(title)) {
             const QIcon icon = GetFileIcon(title, WORKSPACE_ITEM_OPEN_FILE);
             if (item->icon(0).cacheKey() != icon.cacheKey())
                 item->setIcon(0, icon);

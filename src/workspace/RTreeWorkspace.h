@@ -151,9 +151,6 @@ public:
 
     // ---- Looks
     static QIcon GetFileIcon(const QString &name, int itemType);
-    // A title less its trailing marks ("*", read-only, keep-time): what
-    // the icon and the name are taken from.
-    static QStringView StripTitleMarkers(QStringView title);
     // The icon file GetFileIcon shows for a name.
     static QString GetFileIconName(const QString &name);
     static QIcon GetFavoriteIcon(const QString &iconFile, const QString &prefix);

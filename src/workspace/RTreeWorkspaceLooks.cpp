@@ -5,6 +5,7 @@
 #include "document/RFile.h"
 #include "document/RFileUnix.h"
 #include "syntax/RTheme.h"
+#include "widgets/REditPage.h"
 #include "widgets/RToolButton.h"
 #include "workspace/RProject.h"
 #include "workspace/RTreeWorkspace.h"
@@ -32,21 +33,6 @@ const char *const kLooksSectionIcons[6][2] = {
 
 } // namespace
 
-QStringView RTreeWorkspace::StripTitleMarkers(QStringView name)
-{
-    static const QLatin1String markers[] = {QLatin1String("*"), QLatin1String(" (Read Only)"),
-                                            QLatin1String(" (Keep Time)")};
-    for (bool again = true; again;) {
-        again = false;
-        for (const QLatin1String &m : markers)
-            if (name.endsWith(m)) {
-                name.chop(m.size());
-                again = true;
-            }
-    }
-    return name;
-}
-
 QString RTreeWorkspace::GetFileIconName(const QString &name)
 {
     const int device = GetDeviceTypeFromName(name);
@@ -54,10 +40,10 @@ QString RTreeWorkspace::GetFileIconName(const QString &name)
         return QStringLiteral("chip_16.png");
     if (device == RFile::DeviceLogicalDrive || device == RFile::DevicePhysicalDrive)
         return QStringLiteral("drive_16.png");
-    const QStringView plain = StripTitleMarkers(name);
+    const QString plain = REditPage::StripTitleDecorations(name);
     const int slash = plain.lastIndexOf(QLatin1Char('/'));
     const int dot = plain.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot > slash ? plain.mid(dot).toString().toLower() : QString();
+    const QString ext = dot > slash ? plain.mid(dot).toLower() : QString();
     if (ext == QLatin1String(".1sc"))
         return QStringLiteral("script_16.png");
     if (ext == QLatin1String(".bt"))

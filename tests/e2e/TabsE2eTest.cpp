@@ -317,3 +317,34 @@ TEST_F(TabsE2e, WorkspaceFileDroppedOnAFloatingWindowMovesItsPageThere)
 }
 
 } // namespace
+
+// A tab closed in a floating window's title bar leaves its place to the
+// caption: a drag from where it was moves the window at once.
+TEST_F(TabsE2e, AClosedFloatingTabsPlaceDragsItsWindow)
+{
+    E2eSession &s = *session;
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(Title(QStringLiteral("a4.txt"))));
+    const QRect main = s.mainGeometry();
+    const quint64 floating = TearOffSecondTab();
+    ASSERT_NE(floating, 0u);
+    QRect box = s.windowGeometry(floating);
+    const QPoint drop((main.right() + box.right() - 100) / 2, box.center().y());
+    ASSERT_TRUE(drop.x() > main.right() && drop.x() < box.right() - 100) << "no room";
+    // a3 joins it as its second tab, and Ctrl+W there closes it again.
+    ASSERT_TRUE(s.dragAbs(main.topLeft() + QPoint(kTabCentre[1], kTabY), drop));
+    ASSERT_TRUE(s.waitForTitle(FloatingTitle(QStringLiteral("a3.txt"))));
+    box = s.windowGeometry(floating);
+    const QPoint second = box.topLeft() + QPoint(kTabCentre[1] - 15, kTabY);
+    s.clickAbs(second.x(), second.y());
+    ASSERT_TRUE(s.waitForActiveTitle(FloatingTitle(QStringLiteral("a3.txt"))));
+    s.key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(s.waitForTitle(FloatingTitle(QStringLiteral("a2.txt"))));
+
+    ASSERT_TRUE(s.dragAbs(second, second + QPoint(-120, 60)));
+    EXPECT_TRUE(s.waitFor([&] {
+        return s.windowGeometry(floating).topLeft() == box.topLeft() + QPoint(-120, 60);
+    }, 5000, QStringLiteral("the floating window moved")))
+        << "at " << s.windowGeometry(floating).x() << "," << s.windowGeometry(floating).y()
+        << " from " << box.x() << "," << box.y();
+}

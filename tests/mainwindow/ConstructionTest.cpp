@@ -6,7 +6,9 @@
 #include "mainwindow/RMessageBoxes.h"
 #include "editor/REditActions.h"
 #include "document/RFile.h"
+#include "frameless/CaptionButton.h"
 #include "frameless/QGoodCentralWidget.h"
+#include "frameless/TitleBar.h"
 #include "widgets/RStatusLabel.h"
 #include "widgets/RTabWidget.h"
 #include "widgets/RTabWidgetStack.h"
@@ -56,6 +58,25 @@ TEST(MainConstruction, ToolbarsTabGroupAndFirstDocumentId)
     EXPECT_EQ(w->GetDockCount(), 19);
     EXPECT_EQ(w->DockAt(0), w->DockWorkspace);
     EXPECT_EQ(w->DockAt(18), w->DockOutputDisasm);
+}
+
+// The frame's title bar keeps the program's icon for its icon slot, which
+// stays hidden: the icon button of the bar's own row shows it once.
+TEST(MainConstruction, TheTitleBarsIconIsTheProgramsAndShowsOnce)
+{
+    mwtest::Frame f;
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    QGoodCentralWidget *holder = f.frame->CentralHolder();
+    ASSERT_TRUE(holder);
+    IconWidget *icon = holder->titleBar()->iconWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !icon->pixmap().isNull(); }));
+    const QImage expected = QIcon(QStringLiteral(":/Icons/resources/orvo_icon_32x32.png"))
+                                .pixmap(16, 16)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    EXPECT_FALSE(icon->isVisible());
 }
 
 TEST(MainConstruction, ShortcutsTitlesAndPlatformActions)

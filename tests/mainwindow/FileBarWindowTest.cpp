@@ -3,12 +3,16 @@
 // window's run commands.
 #include "FileTestSupport.h"
 
+#include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
 #include "editor/TFormFileBarList.h"
+#include "editor/TFormMiniMapOptions.h"
+#include "syntax/RTheme.h"
 #include "results/TFormOutput.h"
 #include "widgets/RToolButton.h"
 #include "workspace/RTreeWorkspace.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QTreeWidget>
 
@@ -233,4 +237,52 @@ TEST_F(FileBarWindowTest, ViewMenuTogglesFileBarAndOverlaidButtons)
     EXPECT_TRUE(script->ButtonFloatingRepository->isVisibleTo(script));
     w->ActionViewFileBarRun->trigger();
     EXPECT_FALSE(script->ButtonFloatingRun->isVisibleTo(script));
+}
+
+// The template group names only what was chosen for the page: the syntax
+// the file is highlighted with stays the status bar's, before and after
+// Window > Split Window rebuilds the bar.
+TEST_F(FileBarWindowTest, TheSyntaxGroupNamesOnlyAChosenSyntax)
+{
+    config.SetDefaultSyntaxes(config.Syntaxes);
+    config.SyntaxHighlightingEnabled = 1;
+    config.FileBarItems[0] = 8;
+    TFormEdit *page = Open(MakeFile(QStringLiteral("m.c"), "int main(void) { return 0; }\n"));
+    ASSERT_TRUE(page);
+    w->SetCurrentFileSyntax(QStringLiteral("C/C++"), true);
+    ASSERT_TRUE(page->HasSyntax());
+    EXPECT_EQ(page->FileBarArea()->ButtonChooseTemplate->text(), QStringLiteral("Syntax"));
+    w->ActionWindowsSplitWindow->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(page->FileBarArea(), page->ScrollAreaTop);
+    EXPECT_EQ(page->FileBarArea()->ButtonChooseTemplate->text(), QStringLiteral("Syntax"));
+    EXPECT_TRUE(page->FileBarArea()->ButtonRunTemplate->isHidden());
+
+    // A syntax template chosen for the page shows by its name.
+    const QString chosen = MakeFile(QStringLiteral("CSS.bt"), "uchar a;\n");
+    page->SetFileBarTemplate(chosen, true);
+    EXPECT_EQ(page->FileBarArea()->ButtonChooseTemplate->text(), QStringLiteral("Syntax: CSS"));
+}
+
+// The mini map's options popup takes the theme's popup colour, when it is
+// made and when the theme changes.
+TEST_F(FileBarWindowTest, TheMiniMapOptionsPopupTakesTheThemesColour)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("p.bin"), QByteArray(64, 'p')));
+    ASSERT_TRUE(page);
+    RTheme &theme = RTheme::Current();
+    const int32_t saved = theme.GetSlot(171);
+    theme.SetSlot(171, 0x123456);
+    // A right click on the mini map opens the popup.
+    RMiniMap *map = page->ScrollArea->MiniMap;
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), map->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(map, &menu);
+    TFormMiniMapOptions *options = page->CreateMiniMapOptions();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    EXPECT_EQ(options->grab().toImage().pixelColor(3, 3), QColor(0x56, 0x34, 0x12));
+    options->hide();
+    theme.SetSlot(171, 0x00FF00);
+    w->ApplyThemeColors(true);
+    EXPECT_EQ(options->palette().color(QPalette::Window), QColor(0, 255, 0));
+    theme.SetSlot(171, saved);
 }

@@ -11,7 +11,12 @@
 #include "find/TFormOutputFind.h"
 #include "search/RFindRanges.h"
 #include "search/RFindWorkerEngine.h"
+#include "frameless/QGoodCentralWidget.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RSmallWidgets.h"
+#include "widgets/RStyleOptions.h"
+#include "widgets/RTabBar.h"
+#include "widgets/RTabWidget.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -151,6 +156,51 @@ TEST_F(FormCommands, MainGroupBringsAFloatingPageBack)
     w->ActionWindowsMainGroup->trigger();
     EXPECT_EQ(page->GetTabWidget(), w->MainFirstTabGroup());
     EXPECT_EQ(gCurrentEditor, page);
+}
+
+// The cross of a tab in a floating window's title bar closes it, and the
+// place it leaves drags the window at once, as the rest of the bar does.
+TEST_F(FormCommands, AClosedTabsPlaceInAFloatingTitleBarDragsTheWindow)
+{
+    config.TabTitleBar = 1;
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TFormEdit *a = Open(MakeFile(QStringLiteral("a.bin"), "aaaa"));
+    TFormEdit *b = Open(MakeFile(QStringLiteral("b.bin"), "bbbb"));
+    ASSERT_TRUE(a && b);
+    w->SetCurrentFile(a, false);
+    w->ActionWindowsFloatingTabGroup->trigger();
+    w->SetCurrentFile(b, false);
+    w->ActionWindowsFloatingTabGroup->trigger();
+    RTabWidget *group = b->GetTabWidget();
+    ASSERT_EQ(a->GetTabWidget(), group);
+    ASSERT_EQ(w->FloatingWindowCount(), 1);
+    QGoodWindow *window = w->FloatingWindow(0)->host;
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    RTabBar *twin = group->tabBar()->linkedBar;
+    ASSERT_TRUE(twin && twin->isVisible());
+    ASSERT_EQ(twin->count(), 2);
+    const QPoint spot = twin->mapTo(window, twin->tabRect(1).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->titleBarMask().contains(spot); }));
+
+    // The cross of the current tab, b.bin.
+    RStyleOptionTab option;
+    option.rect = twin->tabRect(1);
+    QTest::mouseClick(twin, Qt::LeftButton, {}, twin->CloseButtonRect(option, true).center());
+    QApplication::processEvents();
+    ASSERT_EQ(group->count(), 1);
+    EXPECT_FALSE(window->titleBarMask().contains(spot));
+
+    // A drag from there moves the window.
+    const QPoint from = window->pos();
+    QWidget *under = window->childAt(spot);
+    ASSERT_TRUE(under);
+    const QPoint local = under->mapFrom(window, spot);
+    QTest::mousePress(under, Qt::LeftButton, {}, local);
+    QTest::mouseMove(under, local + QPoint(80, 40));
+    QTest::mouseRelease(under, Qt::LeftButton, {}, local + QPoint(80, 40));
+    EXPECT_EQ(window->pos() - from, QPoint(80, 40));
 }
 
 // View > Line Width > Use Default drops the page's own width.

@@ -31,8 +31,8 @@ TEST_F(MainWindowTest, PageTitlesFeedTabsTitleBarTabsAndTheWindowTitle)
     EXPECT_EQ(group->tabText(group->indexOf(second)), QStringLiteral("a&&b.bin:2"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("a&b.bin:2 - Orvo Editor"));
 
-    // Marks: "*" on the tab and in the window title; read-only only as the
-    // tab's indicator and in the page title.
+    // Marks: "*" on the tab and in the window title; read-only and
+    // keep-time as the tab's indicators and in the page and window titles.
     config.TabTitleBar = 1;
     w->SetCurrentFile(second, true);
     RFile *doc = second->GetFile();
@@ -44,11 +44,21 @@ TEST_F(MainWindowTest, PageTitlesFeedTabsTitleBarTabsAndTheWindowTitle)
     EXPECT_EQ(group->tabText(at), QStringLiteral("a&&b.bin:2*"));
     EXPECT_EQ(group->tabToolTip(at), path + QStringLiteral(":2*"));
     EXPECT_TRUE(group->tabBar()->IsTabReadOnly(at));
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a&b.bin:2* - Orvo Editor"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a&b.bin:2* (Read Only) - Orvo Editor"));
+    doc->SetKeepFileTime(true);
+    QApplication::processEvents();
+    EXPECT_EQ(second->GetTitle(), path + QStringLiteral(":2* (Read Only) (Keep Time)"));
+    EXPECT_EQ(group->tabText(at), QStringLiteral("a&&b.bin:2*"));
+    EXPECT_EQ(frame->windowTitle(),
+              QStringLiteral("a&b.bin:2* (Read Only) (Keep Time) - Orvo Editor"));
     RTabBar *twin = group->tabBar()->linkedBar;
     ASSERT_TRUE(twin);
     EXPECT_EQ(twin->tabText(at), QStringLiteral("a&&b.bin:2*"));
     EXPECT_TRUE(twin->IsTabReadOnly(at));
+    doc->SetReadOnly(false);
+    doc->SetKeepFileTime(false);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a&b.bin:2* - Orvo Editor"));
 
     SetNoWarningsMode(true);
     doc->SetModified(false);

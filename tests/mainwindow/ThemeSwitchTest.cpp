@@ -20,6 +20,7 @@
 #include "results/RTemplateAutoView.h"
 #include "syntax/RTheme.h"
 #include "syntax/RThemeProvider.h"
+#include "widgets/RFloatingDockWindow.h"
 #include "widgets/RStyle.h"
 #include "widgets/RTabBar.h"
 #include "workspace/RTreeWorkspace.h"
@@ -526,3 +527,74 @@ TEST_F(ThemeRender, FloatingPanelTitlesReadOnEveryTheme)
 }
 
 } // namespace
+
+namespace {
+
+// The caption button under the pointer, as it looks there: the pointer goes
+// onto the button through the window, which hit-tests its masks. The
+// rectangle is the button's place in the bar's button row.
+QImage HoveredCaptionButton(QGoodWindow *window, TitleBar *title, const QRect &inRow)
+{
+    QWidget *row = title->captionButtonContainer();
+    const QPoint at = row->mapTo(window, inRow.center());
+    const QPoint close = row->mapTo(window, title->closeButtonRect().center());
+    if (!QTest::qWaitFor([&] { return window->closeMask().contains(close); }))
+        return {};
+    QWidget *under = window->childAt(at);
+    if (!under)
+        return {};
+    QTest::mouseMove(under, under->mapFrom(window, at));
+    QApplication::processEvents();
+    const QImage image = under->grab().toImage();
+    // The pointer leaves again over the window's content.
+    if (QWidget *content = window->childAt(QPoint(window->width() / 2, window->height() / 2)))
+        QTest::mouseMove(content, QPoint(1, 1));
+    QApplication::processEvents();
+    return image;
+}
+
+} // namespace
+
+// The theme's "Icons", "Icon Hover" and "Close Hover" colours of the title
+// bar reach the caption buttons of the main window and of a floating
+// window that was already open.
+TEST_F(ThemeSwitch, CaptionButtonsTakeTheThemesTitleBarColours)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TFormEdit *page = Open(MakeFile(QStringLiteral("f.bin"), "ffff"));
+    ASSERT_TRUE(page);
+    w->ActionWindowsFloatingTabGroup->trigger();
+    ASSERT_EQ(w->FloatingWindowCount(), 1);
+    QGoodWindow *floating = w->FloatingWindow(0)->host;
+    ASSERT_TRUE(floating);
+    floating->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+
+    // Colours as the Options dialog stores them (0x00BBGGRR), at full
+    // strength.
+    RTheme &theme = RTheme::Current();
+    theme.SetSlot(306, 0x0000FF); // glyphs red
+    theme.SetSlot(308, 0xFF0000); // minimize and maximize blue
+    theme.SetSlot(310, 255);
+    theme.SetSlot(309, 0x00FF00); // close green
+    theme.SetSlot(311, 255);
+    w->ApplyThemeColors(true);
+    QApplication::processEvents();
+
+    for (QGoodWindow *window : {static_cast<QGoodWindow *>(frame), floating}) {
+        SCOPED_TRACE(window == frame ? "main window" : "floating window");
+        auto *holder = window->findChild<QGoodCentralWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(holder);
+        TitleBar *title = holder->titleBar();
+        const QImage close = HoveredCaptionButton(window, title, title->closeButtonRect());
+        ASSERT_FALSE(close.isNull());
+        EXPECT_EQ(close.pixelColor(2, 2), QColor(0, 255, 0));
+        const QImage minimize = HoveredCaptionButton(window, title, title->minimizeButtonRect());
+        ASSERT_FALSE(minimize.isNull());
+        EXPECT_EQ(minimize.pixelColor(2, 2), QColor(0, 0, 255));
+        // The minimize glyph is a bar through the middle row.
+        EXPECT_EQ(minimize.pixelColor((minimize.width() - 1) / 2, (minimize.height() - 1) / 2),
+                  QColor(255, 0, 0));
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "config/RConfig.h"
 #include "config/RStateBlocks.h"
+#include "widgets/REditPage.h"
 #include "syntax/RTheme.h"
 #include "widgets/RToolButton.h"
 #include "workspace/RProject.h"
@@ -253,7 +254,7 @@ TEST(RTreeWorkspaceLooks, TitleMarkersGoInEveryMix)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RTreeWorkspace::StripTitleMarkers(QString::fromUtf8(c.title)).toString(),
+        EXPECT_EQ(REditPage::StripTitleDecorations(QString::fromUtf8(c.title)),
                   QString::fromUtf8(c.stripped))
             << c.title;
 }
