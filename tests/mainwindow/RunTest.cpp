@@ -13,6 +13,7 @@
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RVariable.h"
+#include "editor/REditOrvo.h"
 #include "widgets/RTabWidget.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RResultsGrid.h"
@@ -282,10 +283,10 @@ TEST_F(RunTest, RestingOnAMappedByteShowsTheVariableHint)
     EXPECT_EQ(hover(1), QStringLiteral("s\n   m = 66"));
     // Unticked in the options: no hint.
     gConfig->ShowVariableHints = 0;
-    w->ApplyOptions();
+    w->ApplyOptionsToWindow();
     EXPECT_EQ(hover(0), QString());
     gConfig->ShowVariableHints = 1;
-    w->ApplyOptions();
+    w->ApplyOptionsToWindow();
     EXPECT_EQ(hover(0), QStringLiteral("a = 65"));
 }
 

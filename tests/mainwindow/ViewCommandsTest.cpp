@@ -351,9 +351,10 @@ TEST_F(ViewCommands, ColumnModeMakesMouseDragsColumns)
     EXPECT_DOUBLE_EQ(view->columnSelectionWidth, 3 * view->charWidth);
     w->UpdateStatusValue();
     EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Sel: 3 lines, 3 cols"));
-    // Off again: the same drag selects the bytes between.
+    // Off again: a drag selects the bytes between (it starts a character on,
+    // so that it is no double click).
     w->ActionSelectColumnMode->trigger();
-    drag(1, 18);
+    drag(2, 19);
     EXPECT_FALSE(page->IsColumnSelection());
     EXPECT_EQ(page->GetSelectionSize(), 17);
 }

@@ -162,7 +162,7 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     EXPECT_EQ(p.page->GetCursorPosition(), bytes.size());
     EXPECT_EQ(p.View()->autoIndentActive, 1);
 
-    for (const auto &[id, kind] : {std::pair{2, 1}, {37, 2}, {8, 0}}) {
+    for (const auto &[id, kind] : {std::pair{2, 1}, std::pair{37, 2}, std::pair{8, 0}}) {
         p.page->SetSyntax(id, false);
         EXPECT_EQ(p.page->GetIndentLanguage(), kind) << id;
     }
