@@ -21,12 +21,13 @@ RResultsGrid *RResultsGrid::Create(QWidget *parent)
     return gridFactory ? gridFactory(parent) : new RResultsGrid(parent);
 }
 
-void RResultsGrid::SetSource(TFormEdit *p, RCompile *r, int set)
+int RResultsGrid::SetSource(TFormEdit *p, RCompile *r, int set)
 {
     page = p;
     results = r;
     rowSet = set;
     Refresh();
+    return 0;
 }
 
 void RResultsGrid::SetColumnState(int count, int32_t *, int32_t *, int32_t *, int32_t *,

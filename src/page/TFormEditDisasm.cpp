@@ -4,7 +4,7 @@
 
 #include "lang/interp/RCompile.h"
 
-RCompile *TFormEdit::GetDisasmCompile()
+RCompile *TFormEdit::GetDisassemblyResults()
 {
     if (!ownedDisasmCompile) {
         ownedDisasmCompile = std::make_unique<RCompile>();

@@ -100,8 +100,17 @@ bool TFormEdit::TemplateResultsHidden() const
 
 int TFormEdit::BindTemplateResults()
 {
-    GridAuto->SetSource(this, TemplateResultsHidden() ? nullptr : templateResults, 1);
-    return 0;
+    return GridAuto->SetSource(this, TemplateResultsHidden() ? nullptr : templateResults, 1);
+}
+
+int TFormEdit::SelectVariableAtPosition(Rint64 position, int focus)
+{
+    return GridAuto->SelectVariableAtPosition(position, focus);
+}
+
+int TFormEdit::SelectResultsRow(int row, Rint64 position, int focus, int allowLocal)
+{
+    return GridAuto->SelectRow(row, position, focus, allowLocal);
 }
 
 void TFormEdit::SetTemplateResults(RCompile *results)
@@ -176,7 +185,7 @@ void TFormEdit::ClearScriptResults()
         host->RefreshVariables(this);
 }
 
-void TFormEdit::RebuildTemplateColors()
+void TFormEdit::UpdateTemplateColors()
 {
     if (!templateResults) {
         templateColors.reset();

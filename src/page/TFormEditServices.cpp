@@ -150,6 +150,12 @@ void TFormEdit::UpdateMainWindow()
     RPageHost::Get()->UpdateUndoRedoActions(this);
 }
 
+void TFormEdit::TriggerAutoRecovery()
+{
+    if (m_file && !calculator)
+        m_file->NotifyRecoverableEdit();
+}
+
 Rint64 TFormEdit::PrintBegin(QFont *font, int bytesPerRow, int printWidth)
 {
     REditOrvo *v = MainView();

@@ -234,17 +234,16 @@ void RTemplateAutoView::InstallTemplateRows()
         ApplyColumnWidths(2);
 }
 
-void RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
+int RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
-    if (!autoMode) {
-        RTemplateView::SetSource(p, r, set);
-        return;
-    }
+    if (!autoMode)
+        return RTemplateView::SetSource(p, r, set);
     page = p;
     document = p ? p->GetFile() : nullptr;
     results = r;
     rowSet = set;
     Refresh();
+    return results ? ListCount() : 0;
 }
 
 void RTemplateAutoView::SetEditorPosition(TFormEdit *p, int endian)

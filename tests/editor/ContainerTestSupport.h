@@ -78,9 +78,9 @@ public:
         for (int i = 0; fore && back && i < width; ++i)
             fore[i] = back[i] = -1;
     }
-    REditEditResult EditorTypeBytes(const REditTypedEdit &) override
+    REditEditResult EditorEdit(const REditTypedEdit &) override
     {
-        calls << "EditorTypeBytes";
+        calls << "EditorEdit";
         return REditEditResult::Refused;
     }
     REditEditResult EditorDeleteBytes(REditOrvo &, const REditDeleteEdit &, Rint64 &) override

@@ -92,7 +92,7 @@ private:
         rules.insertMode = insertTyped;
         return rules;
     }
-    REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override
+    REditEditResult EditorEdit(const REditTypedEdit &edit) override
     {
         if (Refuse('E', edit.pos, 0, 1) || edit.count <= 0)
             return REditEditResult::Refused;

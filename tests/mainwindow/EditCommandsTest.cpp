@@ -363,3 +363,41 @@ TEST_F(EditCommandsTest, UndoAndRedoKeysReachTheCommands)
             QTest::keySequence(view, key);
     EXPECT_EQ(Bytes(doc), typed);
 }
+
+// Enter after an opening brace or colon on a page whose syntax came with
+// the file's name adds one indent step to the line's own blanks; a plain
+// text page keeps only the blanks.
+TEST_F(EditCommandsTest, EnterIndentsByTheSyntaxOfTheOpenedFile)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const struct
+    {
+        const char *name, *line;
+        int blanks;
+    } cases[] = {
+        {"ai.cpp", "    if (x) {", 8},
+        {"ai.bt", "    if (x) {", 8},
+        {"ai.py", "    if x:", 8},
+        {"ai.txt", "    if (x) {", 4},
+    };
+    for (const auto &c : cases) {
+        const QByteArray line(c.line);
+        TFormEdit *page = Open(MakeFile(QString::fromLatin1(c.name), line + "\nend\n"));
+        ASSERT_TRUE(page) << c.name;
+        RFile *doc = page->GetFile();
+        page->FocusEditor();
+        QWidget *view = QApplication::focusWidget();
+        ASSERT_TRUE(view) << c.name;
+        page->SetCursorPosition(0, RNavReason::Plain);
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Return);
+        const QByteArray bytes = Bytes(doc);
+        ASSERT_TRUE(bytes.startsWith(line)) << c.name;
+        const QByteArray added = bytes.mid(line.size(), bytes.indexOf("end") - line.size() - 1);
+        const QByteArray expected = QByteArray(c.blanks, ' ');
+        EXPECT_TRUE(added == "\n" + expected || added == "\r\n" + expected)
+            << c.name << " [" << added.toStdString() << "]";
+        EXPECT_EQ(page->GetCursorPosition(), line.size() + added.size()) << c.name;
+    }
+}
