@@ -228,6 +228,9 @@ struct RChecksumDialogState : RConfigRecord<RChecksumDialogState>
     QString crcTexts[6];
     void Serialize(RStreamIO &io);
     bool operator==(const RChecksumDialogState &o) const;
+    // Set while the dialog exists: brings its size and options state into
+    // the block before it is written.
+    static inline void (*BeforeWriteHook)(RChecksumDialogState &state) = nullptr;
 };
 
 // Row 11: the Base Converter.

@@ -120,6 +120,9 @@ TFormSort::TFormSort(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, f
     const RSortSettings &saved = RSortSettings::Saved();
     GroupOptions->SetCollapsible(1);
     GroupOptions->SetExpanded(saved.advancedExpanded, 1);
+    // Kept however the dialog closes.
+    connect(GroupOptions, &RGroupBox::groupExpanded, this,
+            [](int expanded) { RSortSettings::Saved().advancedExpanded = expanded; });
     if (saved.dialogWidth > 0 && saved.dialogHeight > 0)
         resize(saved.dialogWidth, saved.dialogHeight);
     CenterOnParent(this);
