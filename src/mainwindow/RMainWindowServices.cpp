@@ -1183,6 +1183,10 @@ class RMainTabHost : public RTabGroupHost
 {
 public:
     QWidget *MainWindow() override { return gMainWindow; }
+    const RDocumentPageInfo *DocumentPageInfo(QWidget *page) override
+    {
+        return gMainWindow ? gMainWindow->LayoutInfoOf(page) : nullptr;
+    }
     RTabWidget *NewTabWidget(RTabWidgetStack *stack, int index, bool floating) override
     {
         return gMainWindow ? gMainWindow->CreateTabGroupWidget(stack, index, floating, false)

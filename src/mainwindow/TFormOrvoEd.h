@@ -1243,6 +1243,9 @@ public:
     static struct RStoredLayout &LastRunLayout();
     // Stores the current windows, tab groups and files into the layout.
     void CaptureWorkspaceLayout(class RWorkspaceLayout &layout);
+    // What the layout saving reads of a document page; null for other
+    // pages. Valid until the next call.
+    const class RDocumentPageInfo *LayoutInfoOf(QWidget *page) const;
 
     void UpdateSelectActions();
     void UpdateSearchActions();
