@@ -1196,8 +1196,14 @@ public:
     {
         if (!window)
             return;
-        window->activateWindow();
-        window->raise();
+        // The main window's frame, whose page becomes the current file (a
+        // closed floating window leaves its hidden page current otherwise).
+        QWidget *top = window->window();
+        top->raise();
+        if (gMainWindow)
+            gMainWindow->ActivateTabGroupWindow(top);
+        else
+            top->activateWindow();
     }
     void WindowDragEnter(QDragEnterEvent *event) override
     {

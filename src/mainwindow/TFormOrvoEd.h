@@ -170,6 +170,9 @@ public:
     QDockWidget *DockAt(int index) const;
     int GetDockCount() const { return m_docks.GetCount(); }
     void UpdateDockTitleBars();
+    // Icons on the tabs of the docked and grouped panels; the window's
+    // layout makes the tabs when it runs, so moves queue this.
+    void RefreshDockTabIcons();
     void UpdateDockTitleBar(QDockWidget *dock);
     static void SetDockTabIcons(QTabBar *bar);
     static QString DockTabIconName(const QString &text);
