@@ -7,6 +7,7 @@
 #include "config/RStateBlocks.h"
 #include "find/TFormFindBar.h"
 #include "find/TFormFindBarOptions.h"
+#include "search/RFindSettings.h"
 #include "texttools/RSort.h"
 #include "tools/TFormCheckSum.h"
 #include "tools/TFormCompare.h"
@@ -127,7 +128,11 @@ TEST(KeptOptionsGroup, ExpandedThenEscapeIsKeptAcrossARestart)
          [](TFormOrvoEd *m) { m->on_ActionToolsHistogram_triggered(); }, {}},
         {"Compare", [] { TFormCompare::Settings().optionsExpanded = 0; },
          [](TFormOrvoEd *m) { m->on_ActionToolsCompareFiles_triggered(); }, {}},
-        {"Sort", [] { RSortSettings::Saved().advancedExpanded = 0; },
+        {"Sort",
+         [] {
+             RSortSettings::Saved().advancedExpanded = 0;
+             RStateBlocks::BuiltIn<RSortState>(50)->ints[2] = 0;
+         },
          [](TFormOrvoEd *m) { m->on_ActionToolsSort_triggered(); }, {}},
         {"Find options", [] { GetFindBarState()->advancedOptionsExpanded = 0; }, {},
          &FindOptionsGroup},
