@@ -27,6 +27,8 @@ bool RExportDialogState::operator==(const RExportDialogState &o) const
 
 void RChecksumDialogState::Serialize(RStreamIO &io)
 {
+    if (io.IsWriting() && BeforeWriteHook)
+        BeforeWriteHook(*this);
     io.Value(rangeMode);
     io.Value(algorithms);
     io.Value(ignoreRanges);

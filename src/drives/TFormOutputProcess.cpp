@@ -344,7 +344,10 @@ void TFormOutputProcess::BuildContextMenus()
         sub->addAction(ActionDisplayFormatDecimal[c]);
     }
     FormatMenu->addSeparator();
-    GridProcess->AddSelectByMenu(FormatMenu);
+    // The menu that shows the submenu owns it.
+    QMenu *selectBy = GridProcess->CreateSelectByMenu();
+    selectBy->setParent(FormatMenu, selectBy->windowFlags());
+    FormatMenu->addMenu(selectBy);
 
     GridMenu = new QMenu(this);
     GridProcess->AddCopyMenu(GridMenu);

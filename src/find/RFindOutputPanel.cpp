@@ -276,8 +276,9 @@ void RFindOutputPanel::OnGridCurrentChanged(const QModelIndex &current)
     PaintBox->update();
 }
 
-void RFindOutputPanel::OnGridFocusIn(Qt::FocusReason reason)
+void RFindOutputPanel::OnGridFocusIn()
 {
+    const Qt::FocusReason reason = Grid->LastFocusReason();
     // Returning to the grid re-selects its hit; the window's activation or
     // a closed menu gives back a focus that never left the grid's hit.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -350,7 +351,10 @@ void RFindOutputPanel::BuildContextMenu()
     size->addSeparator();
     size->addAction(ActionShowSizeColumn);
     DisplayFormatMenu->addSeparator();
-    Grid->AddSelectByMenu(DisplayFormatMenu);
+    // The menu that shows the submenu owns it.
+    QMenu *selectBy = Grid->CreateSelectByMenu();
+    selectBy->setParent(DisplayFormatMenu, selectBy->windowFlags());
+    DisplayFormatMenu->addMenu(selectBy);
 
     ContextMenu = new QMenu(this);
     ContextMenu->addAction(ActionExpandAll);

@@ -60,8 +60,9 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
             if (stack && stack != gMainTabStack && !IsNoUserInterface()) {
                 const int at = FindFloatingWindowIndex(stack);
                 if (at >= 0) {
-                    if (!FloatingWindow(at)->IsVisible())
-                        FloatingWindow(at)->Show();
+                    RFloatingDockWidget *floating = FloatingWindow(at);
+                    if (!floating->IsVisible() || (floating->host && floating->host->isMinimized()))
+                        floating->Show();
                 } else if (QWidget *top = stack->window(); top && top->isHidden()) {
                     top->show();
                 }

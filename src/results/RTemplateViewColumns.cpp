@@ -141,7 +141,10 @@ QMenu *RTemplateView::GetDisplayFormatMenu()
         into->addAction(a);
     }
     formatMenu->addSeparator();
-    AddSelectByMenu(formatMenu);
+    // The menu that shows the submenu owns it.
+    QMenu *selectBy = CreateSelectByMenu();
+    selectBy->setParent(formatMenu, selectBy->windowFlags());
+    formatMenu->addMenu(selectBy);
     return formatMenu;
 }
 

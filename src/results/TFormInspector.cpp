@@ -13,6 +13,7 @@
 #include "page/TFormEdit.h"
 #include "results/RTemplateAutoView.h"
 #include "ui/RWidgetState.h"
+#include "widgets/RTableView.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -84,8 +85,7 @@ TFormInspector::TFormInspector(QWidget *parent, Qt::WindowFlags flags) : QWidget
                              &s->wheelSelects, nullptr);
     GridAuto->SetInspectorMode(1);
     GridAuto->SetAutoMode(gConfig ? !gConfig->InspectorCustom : 1);
-    GridAuto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    GridAuto->horizontalHeader()->setStretchLastSection(true);
+    StretchLastTableColumn(GridAuto);
 }
 
 TFormInspector::~TFormInspector()

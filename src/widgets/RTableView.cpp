@@ -116,9 +116,9 @@ void RTableView::UpdateSelectByActions()
     ActionMouseWheelSelects->setChecked(wheelSelects && *wheelSelects == 1);
 }
 
-QMenu *RTableView::AddSelectByMenu(QMenu *into)
+QMenu *RTableView::CreateSelectByMenu()
 {
-    QMenu *menu = into->addMenu(QStringLiteral("Select &by"));
+    auto *menu = new QMenu(QStringLiteral("Select &by"));
     menu->addAction(ActionSelectByRows);
     menu->addAction(ActionSelectByCells);
     menu->addSeparator();
@@ -409,7 +409,8 @@ QModelIndex RTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 void RTableView::focusInEvent(QFocusEvent *event)
 {
-    emit OnFocusIn(event->reason());
+    lastFocusReason = event->reason();
+    emit OnFocusIn();
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
         return;

@@ -205,6 +205,85 @@ TEST_P(FloatingWindowsE2e, TabLetGoNearTheScreensEdgeMakesAWindowOnTheScreen)
         << box.width() << "x" << box.height() << " at " << box.x() << "," << box.y();
 }
 
+// The window manager's state of a window: "Normal", "Iconic" or empty.
+QString WmState(const E2eSession &s, quint64 window)
+{
+    const QString out = QString::fromLatin1(s.tool(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                  QStringLiteral("WM_STATE")}));
+    static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    return state.match(out).captured(1);
+}
+
+// Minimised from its own caption button (the manager iconifies the main
+// window with it), brought back with the main window, emptied into the
+// main group and filled again from the Window menu: the floating window and
+// the main window are back on the screen, not iconic.
+TEST_F(E2eTest, FloatingWindowShownAgainAfterAMinimiseComesBackWithTheMainWindow)
+{
+    E2eOptions o;
+    o.files[QStringLiteral("a.txt")] = "first\n";
+    o.files[QStringLiteral("b.txt")] = "second\n";
+    o.args = QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")};
+    E2eSession s(o);
+    ASSERT_TRUE(s.started()) << s.error();
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^b\\.txt - "))));
+    ASSERT_TRUE(s.clickMainWindow());
+    const quint64 main = s.mainWindow();
+    const QRect mainBox = s.windowGeometry(main);
+
+    // Window > Floating Tab Group.
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+    s.key(QStringLiteral("f"));
+    const QRegularExpression floatingTitle(QStringLiteral("^Orvo Editor - b\\.txt$"));
+    const quint64 floating = s.waitForWindow(floatingTitle);
+    ASSERT_NE(floating, 0u);
+    ASSERT_TRUE(s.waitFor([&] { return WmState(s, floating) == QLatin1String("Normal"); }));
+
+    // The drawn minimise button: third of the 46-pixel caption buttons from
+    // the right of the 36-pixel title bar.
+    const QRect box = s.windowGeometry(floating);
+    ASSERT_TRUE(s.clickAbs(box.right() - 46 * 2 - 23, box.top() + 18));
+    ASSERT_TRUE(s.waitFor([&] {
+        return WmState(s, floating) == QLatin1String("Iconic") &&
+               WmState(s, main) == QLatin1String("Iconic");
+    }, 10000, QStringLiteral("both windows iconic after the minimise")));
+    // What the screen shows where the main window was, with nothing there.
+    const QPoint spot(mainBox.left() + 40, mainBox.bottom() - 40);
+    const QRgb empty = s.pixelAbs(spot.x(), spot.y());
+
+    // The main window activated again brings both back.
+    s.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(main)});
+    ASSERT_TRUE(s.waitFor([&] {
+        return WmState(s, floating) == QLatin1String("Normal") &&
+               WmState(s, main) == QLatin1String("Normal");
+    }, 10000, QStringLiteral("both windows normal after the activation")));
+
+    // The floating page made current, then Window > Main Group from it
+    // (its Alt keys reach the main window's menu bar) empties and hides it.
+    const QPoint inside = s.windowGeometry(floating).center();
+    ASSERT_TRUE(s.clickAbs(inside.x(), inside.y()));
+    ASSERT_TRUE(s.waitForActiveTitle(floatingTitle));
+    // Three entries start with M: the letter picks the first, Return takes it.
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+    s.keys({QStringLiteral("m"), QStringLiteral("Return")});
+    ASSERT_TRUE(s.waitFor([&] { return !s.isViewable(floating); }, 10000,
+                          QStringLiteral("the emptied floating window hidden")));
+    ASSERT_TRUE(s.waitForActiveTitle(QRegularExpression(QStringLiteral("^b\\.txt - "))));
+
+    // Window > Floating Tab Group again.
+    ASSERT_TRUE(s.clickMainWindow());
+    ASSERT_TRUE(s.openMenu(QStringLiteral("alt+w")));
+    s.key(QStringLiteral("f"));
+    EXPECT_TRUE(s.waitFor([&] {
+        return WmState(s, floating) == QLatin1String("Normal") && s.isViewable(floating) &&
+               WmState(s, main) == QLatin1String("Normal") && s.isViewable(main);
+    }, 10000, QStringLiteral("both windows back on the screen")))
+        << "floating " << WmState(s, floating) << ", main " << WmState(s, main);
+    EXPECT_TRUE(s.waitFor([&] { return s.pixelAbs(spot.x(), spot.y()) != empty; }, 5000,
+                          QStringLiteral("the main window drawn on the screen")));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManager, FloatingWindowsE2e, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("Openbox") : std::string("Bare");
