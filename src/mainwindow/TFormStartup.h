@@ -7,6 +7,7 @@
 #include "widgets/REditPage.h"
 
 #include <QDialog>
+#include <QList>
 
 class QAction;
 class QLabel;
@@ -60,6 +61,7 @@ private:
     void FitSplit();
 
     QLabel *m_heading = nullptr;
+    QList<QLabel *> m_headings;
     QLabel *m_recentHeading = nullptr;
     RTreeView *m_recent = nullptr;
     QStandardItemModel *m_recentModel = nullptr;

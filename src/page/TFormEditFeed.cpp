@@ -470,21 +470,23 @@ void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChang
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
     if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateRange(this);
+        RPageHost::Get()->VisualizeInvalidateRange(this, start, end);
 }
 
 void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
 {
+    // A map repaints nothing for an empty range: the byte's row is the
+    // range up to the next byte.
     ScrollArea->Editor->InvalidateByte(pos);
-    ScrollArea->MiniMap->InvalidateRange(pos, pos);
+    ScrollArea->MiniMap->InvalidateRange(pos, pos + 1);
     if (IsSplitViewShown()) {
         ScrollAreaTop->Editor->InvalidateByte(pos);
-        ScrollAreaTop->MiniMap->InvalidateRange(pos, pos);
+        ScrollAreaTop->MiniMap->InvalidateRange(pos, pos + 1);
     }
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
     if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateByte(this);
+        RPageHost::Get()->VisualizeInvalidateRange(this, pos, pos + 1);
 }
 
 void TFormEdit::On_InvalidateAll(int dataChanged)

@@ -6,6 +6,11 @@
 #include "widgets/RDockHeader.h"
 #include "VariableTreeText.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
 namespace {
 
 using mwtest::MainWindowTest;
@@ -61,4 +66,33 @@ TEST_F(RunOffsetTest, TemplatesStartAtThePagesStoredOffsetUnlessTold)
     }
     // The header tells where the results came from.
     EXPECT_EQ(page->DockHeader->text(), QStringLiteral("Template Results - o.bt @ 10h | limit 8"));
+
+    // The header's menu button, right after the title, offers the offset
+    // commands: "C&lear Offset" clears it and runs the template again.
+    RDockHeader *header = page->DockHeader;
+    ASSERT_TRUE(header->menuButton->isVisible());
+    EXPECT_EQ(header->menuButton->x(),
+              header->fontMetrics().horizontalAdvance(header->text()) + 7);
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *clear = nullptr;
+        for (QAction *a : menu->actions()) {
+            entries << a->text();
+            if (a->text() == QStringLiteral("C&lear Offset"))
+                clear = a;
+        }
+        menu->close();
+        if (clear)
+            clear->trigger();
+    });
+    QTest::mouseClick(header->menuButton, Qt::LeftButton);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("&Change Offset..."),
+                                    QStringLiteral("C&lear Offset")}));
+    WaitForRuns();
+    EXPECT_EQ(page->templateOffset, 0);
+    EXPECT_EQ(Line(page, QStringLiteral("a")), QStringLiteral("a uchar 0 1 65"));
+    EXPECT_EQ(page->DockHeader->text(), QStringLiteral("Template Results - o.bt"));
 }
