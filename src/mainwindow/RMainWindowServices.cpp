@@ -449,12 +449,8 @@ public:
         if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)
             FollowVisualizeMode(panel, page);
     }
-    // Only the rows that show the range are drawn again.
-    void VisualizeInvalidateRange(TFormEdit *page, qint64 from, qint64 to) override
-    {
-        if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)
-            panel->InvalidateRange(from, to);
-    }
+    void VisualizeInvalidateRange(TFormEdit *page) override { VisualizeInvalidateAll(page); }
+    void VisualizeInvalidateByte(TFormEdit *page) override { VisualizeInvalidateAll(page); }
     void VisualizeInvalidateAll(TFormEdit *page) override
     {
         if (TFormVisualize *panel = WindowFor(page) ? VisualizePanel() : nullptr)

@@ -76,19 +76,12 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
 
     QFont bold = font();
     bold.setBold(true);
-    // Section headings sit on the light rounded strip of the start page.
-    const auto heading = [this, &bold](const QString &text, QWidget *parent) {
-        auto *label = new RStartupLabel(parent);
-        label->setText(text);
-        label->setFont(bold);
-        m_headings << label;
-        return label;
-    };
     m_tips = new QWidget(this);
     m_tips->setObjectName(QStringLiteral("PaneTips"));
     auto *tips = new QVBoxLayout(m_tips);
     tips->setContentsMargins(0, 0, 0, 0);
-    auto *tipsHeading = heading(QStringLiteral("Tip"), m_tips);
+    auto *tipsHeading = new QLabel(QStringLiteral("Tip"), m_tips);
+    tipsHeading->setFont(bold);
     tips->addWidget(tipsHeading);
     m_tip = new QLabel(m_tips);
     m_tip->setObjectName(QStringLiteral("LabelTip"));
@@ -108,7 +101,8 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     tips->addLayout(steps);
     column->addWidget(m_tips);
 
-    m_recentHeading = heading(QStringLiteral("Recent Files"), this);
+    m_recentHeading = new QLabel(QStringLiteral("Recent Files"), this);
+    m_recentHeading->setFont(bold);
     column->addWidget(m_recentHeading);
     // Each entry shows its file name and, past the split the user may drag,
     // its folder; a click opens it, Delete takes it off the list.
@@ -125,7 +119,8 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     connect(m_recent, &RTreeView::leftClicked, this, &TFormStartup::OnItemChosen);
     connect(m_recent, &RTreeView::itemDeleted, this, &TFormStartup::OnItemDeleted);
     column->addWidget(m_recent, 2);
-    m_newsHeading = heading(QStringLiteral("News"), this);
+    m_newsHeading = new QLabel(QStringLiteral("News"), this);
+    m_newsHeading->setFont(bold);
     column->addWidget(m_newsHeading);
     m_news = new QLabel(this);
     m_news->setObjectName(QStringLiteral("LabelNews"));
@@ -138,7 +133,8 @@ TFormStartup::TFormStartup(QWidget *parent) : REditPage(parent)
     m_repository->setObjectName(QStringLiteral("PaneRepository"));
     auto *repository = new QVBoxLayout(m_repository);
     repository->setContentsMargins(0, 0, 0, 0);
-    auto *repositoryHeading = heading(QStringLiteral("Repository"), m_repository);
+    auto *repositoryHeading = new QLabel(QStringLiteral("Repository"), m_repository);
+    repositoryHeading->setFont(bold);
     repository->addWidget(repositoryHeading);
     auto *repositoryText = new QLabel(
         QStringLiteral("Templates and scripts shared by other users, ready to install."),
@@ -174,12 +170,6 @@ void TFormStartup::ApplyColors()
     list.setColor(QPalette::AlternateBase, back);
     list.setColor(QPalette::Text, theme.GetColor(115));
     m_recent->setPalette(list);
-    // The strip under a heading is light whatever the theme: dark text on it.
-    for (QLabel *label : m_headings) {
-        QPalette strip = label->palette();
-        strip.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
-        label->setPalette(strip);
-    }
     update();
 }
 
@@ -752,13 +742,7 @@ void TFormWelcome::Step(int delta)
         accept();
         return;
     }
-    if (!isVisible() || m_pages->animating) {
-        GoTo(CurrentPage() + delta);
-        return;
-    }
-    // The stack steps itself: no wrap, so Back on the first page does nothing.
-    if (delta > 0 ? m_pages->GotoPageNext() : m_pages->GotoPagePrevious())
-        UpdateControls(CurrentPage());
+    GoTo(CurrentPage() + delta);
 }
 
 void TFormWelcome::UpdateControls(int index)

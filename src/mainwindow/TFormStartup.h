@@ -7,7 +7,6 @@
 #include "widgets/REditPage.h"
 
 #include <QDialog>
-#include <QList>
 
 class QAction;
 class QLabel;
@@ -61,7 +60,6 @@ private:
     void FitSplit();
 
     QLabel *m_heading = nullptr;
-    QList<QLabel *> m_headings;
     QLabel *m_recentHeading = nullptr;
     RTreeView *m_recent = nullptr;
     QStandardItemModel *m_recentModel = nullptr;

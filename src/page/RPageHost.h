@@ -74,10 +74,8 @@ public:
     virtual void VisualizeUpdateColors(TFormEdit *) { Record("VisualizeUpdateColors"); }
     virtual void VisualizeSetMode(TFormEdit *) { Record("VisualizeSetMode"); }
     // The current page's bytes changed: the map draws them again.
-    virtual void VisualizeInvalidateRange(TFormEdit *, qint64, qint64)
-    {
-        Record("VisualizeInvalidateRange");
-    }
+    virtual void VisualizeInvalidateRange(TFormEdit *) { Record("VisualizeInvalidateRange"); }
+    virtual void VisualizeInvalidateByte(TFormEdit *) { Record("VisualizeInvalidateByte"); }
     virtual void VisualizeInvalidateAll(TFormEdit *) { Record("VisualizeInvalidateAll"); }
     // The results header's refresh and the file bar's run button.
     virtual void RunPageTemplate(TFormEdit *) { Record("RunTemplate"); }

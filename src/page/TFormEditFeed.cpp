@@ -13,6 +13,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
+#include "editor/TFormVisualize.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "search/RFindRanges.h"
@@ -457,6 +458,18 @@ RRangeList *TFormEdit::GetTemplateColors(bool create)
     return templateColors.get();
 }
 
+// The Visualize panel draws again only the rows that show the range, and
+// only while it follows one of this page's views.
+static void VisualizeInvalidateRange(TFormEdit *page, qint64 from, qint64 to)
+{
+    TFormVisualize *panel = TFormVisualize::Get();
+    if (!panel || !page->IsCurrentPage())
+        return;
+    REditOrvo *followed = panel->MiniMap->editor;
+    if (followed && (followed == page->MainView() || followed == page->SplitView()))
+        panel->InvalidateRange(from, to);
+}
+
 void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChanged)
 {
     if (end < start)
@@ -469,8 +482,7 @@ void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChang
     }
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
-    if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateRange(this, start, end);
+    VisualizeInvalidateRange(this, start, end);
 }
 
 void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
@@ -485,8 +497,7 @@ void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
     }
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
-    if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateRange(this, pos, pos + 1);
+    VisualizeInvalidateRange(this, pos, pos + 1);
 }
 
 void TFormEdit::On_InvalidateAll(int dataChanged)

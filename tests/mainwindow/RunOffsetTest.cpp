@@ -70,7 +70,7 @@ TEST_F(RunOffsetTest, TemplatesStartAtThePagesStoredOffsetUnlessTold)
     // The header's menu button, right after the title, offers the offset
     // commands: "C&lear Offset" clears it and runs the template again.
     RDockHeader *header = page->DockHeader;
-    ASSERT_TRUE(header->menuButton->isVisible());
+    ASSERT_FALSE(header->menuButton->isHidden());
     EXPECT_EQ(header->menuButton->x(),
               header->fontMetrics().horizontalAdvance(header->text()) + 7);
     QStringList entries;

@@ -225,21 +225,6 @@ TEST_F(MainWindowTest, StartPageSectionsTipsAndStartupChoice)
     start->ActionShowRepository->trigger();
     EXPECT_TRUE(repository->isVisible());
     EXPECT_EQ(gConfig->StartPageShowRepository, 1);
-
-    // Each section's heading is drawn on its light rounded strip, its text
-    // dark on it in every theme.
-    QStringList headings;
-    for (RStartupLabel *label : start->findChildren<RStartupLabel *>()) {
-        if (!label->isVisible())
-            continue;
-        headings << label->text();
-        const QImage shot = label->grab().toImage();
-        const QColor strip = shot.pixelColor(shot.width() - 30, shot.height() / 2);
-        EXPECT_GT(strip.value(), 200) << label->text().toStdString();
-        EXPECT_LT(label->palette().color(QPalette::WindowText).value(), 100);
-    }
-    EXPECT_EQ(headings, (QStringList{QStringLiteral("Tip"), QStringLiteral("Recent Files"),
-                                     QStringLiteral("News"), QStringLiteral("Repository")}));
     start->ActionShowTips->trigger();
     EXPECT_FALSE(tips->isVisible());
     EXPECT_EQ(gConfig->StartPageShowTips, 0);
