@@ -73,22 +73,16 @@ TEST_F(RunOffsetTest, TemplatesStartAtThePagesStoredOffsetUnlessTold)
     ASSERT_FALSE(header->menuButton->isHidden());
     EXPECT_EQ(header->menuButton->x(),
               header->fontMetrics().horizontalAdvance(header->text()) + 7);
+    ASSERT_EQ(header->menuButton->menu(), header->menu);
     QStringList entries;
-    QTimer::singleShot(0, [&entries] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        QAction *clear = nullptr;
-        for (QAction *a : menu->actions()) {
-            entries << a->text();
-            if (a->text() == QStringLiteral("C&lear Offset"))
-                clear = a;
-        }
-        menu->close();
-        if (clear)
-            clear->trigger();
-    });
-    QTest::mouseClick(header->menuButton, Qt::LeftButton);
+    QAction *clear = nullptr;
+    for (QAction *a : header->menu->actions()) {
+        entries << a->text();
+        if (a->text() == QStringLiteral("C&lear Offset"))
+            clear = a;
+    }
+    ASSERT_TRUE(clear);
+    clear->trigger();
     EXPECT_EQ(entries, (QStringList{QStringLiteral("&Change Offset..."),
                                     QStringLiteral("C&lear Offset")}));
     WaitForRuns();
