@@ -45,15 +45,6 @@ QLabel *AddGridLabel(QWidget *parent, QGridLayout *grid, const char *name, const
 }
 
 // Reports a text that is no count and puts the focus on it.
-bool CheckCount(QLineEdit *edit, const QString &error)
-{
-    if (TFormMiniMapOptions::ParseCount(edit->text()) > 0)
-        return true;
-    ShowError(error);
-    edit->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
 RSlider *AddGridSlider(QWidget *parent, QGridLayout *grid, const char *name, int row)
 {
     auto *slider = new RSlider(Qt::Horizontal, parent);
@@ -308,7 +299,23 @@ void TFormMiniMapOptions::SetAnchorButton(QWidget *anchor)
 
 bool TFormMiniMapOptions::CheckSnap()
 {
-    return CheckCount(EditSnap, tr("Invalid snap value."));
+    return CheckField(EditSnap, tr("Invalid snap value."));
+}
+
+bool TFormMiniMapOptions::CheckField(QLineEdit *edit, const QString &error)
+{
+    if (ParseCount(edit->text()) > 0)
+        return true;
+    ++showingError;
+    ShowError(error);
+    --showingError;
+    // The popup stays open with the bad text, ready for its correction.
+    if (popupMode && isVisible()) {
+        raise();
+        activateWindow();
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TFormMiniMapOptions::StoreSnap()
@@ -319,7 +326,7 @@ void TFormMiniMapOptions::StoreSnap()
 
 bool TFormMiniMapOptions::CheckBytesPerLine()
 {
-    return CheckCount(EditBytesPerLine, tr("Invalid bytes per line."));
+    return CheckField(EditBytesPerLine, tr("Invalid bytes per line."));
 }
 
 void TFormMiniMapOptions::StoreBytesPerLine()
@@ -519,7 +526,7 @@ bool TFormMiniMapOptions::event(QEvent *e)
         break;
     case QEvent::WindowDeactivate:
         // A click elsewhere applies and closes the popup.
-        if (popupMode && isVisible())
+        if (popupMode && isVisible() && !showingError)
             accept();
         break;
     default:
@@ -531,6 +538,15 @@ bool TFormMiniMapOptions::event(QEvent *e)
 bool TFormMiniMapOptions::eventFilter(QObject *watched, QEvent *e)
 {
     return QDialog::eventFilter(watched, e);
+}
+
+void TFormMiniMapOptions::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    // The popup grows with its controls ("Custom" adds the two pickers):
+    // it must stay on the screen whatever its size.
+    if (isVisible())
+        KeepOnScreen(this, true, anchorButton);
 }
 
 void TFormMiniMapOptions::showEvent(QShowEvent *e)

@@ -89,6 +89,9 @@ public:
     RMiniMap *panelMap = nullptr;
     QPointer<QWidget> anchorButton;
     qint64 lastHideTime = 0;
+    // Set while an error box is up: the box takes the activation, and that
+    // deactivation must not accept (and check) a second time.
+    int showingError = 0;
 
 signals:
     void miniMapUpdated();
@@ -118,4 +121,8 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool CheckField(QLineEdit *edit, const QString &error);
 };

@@ -4,9 +4,11 @@
 
 #include "config/RConfig.h"
 #include "editor/TFormVisualize.h"
+#include "ui/RWidgetState.h"
 #include "widgets/RDockHeader.h"
 
 #include <QDockWidget>
+#include <QMenu>
 #include <QTabBar>
 
 namespace {
@@ -159,6 +161,14 @@ void TFormOrvoEd::UpdateDockTitleBar(QDockWidget *dock)
     connect(header, &RDockHeader::hideClicked, this, &TFormOrvoEd::On_DockPanelHideClicked);
     connect(header, &RDockHeader::floatClicked, this, &TFormOrvoEd::On_DockPanelFloatClicked);
     connect(header, &RDockHeader::resetClicked, this, &TFormOrvoEd::On_DockPanelResetAllClicked);
+    // The Visualize panel's map takes the right-click for its options, so
+    // its docking switch lives in the header's menu.
+    if (auto *panel = dock == DockVisualize ? dock->findChild<TFormVisualize *>() : nullptr) {
+        header->menu->addSeparator();
+        header->menu->addAction(panel->ActionAllowDocking);
+        connect(header->menu, &QMenu::aboutToShow, panel,
+                [panel] { UpdateDockActions(panel, panel->ActionAllowDocking, nullptr); });
+    }
     dock->setTitleBarWidget(header);
 }
 

@@ -13,6 +13,7 @@
 #include "editor/REditOrvo.h"
 #include "editor/RMiniMap.h"
 #include "editor/RScrollAreaOrvo.h"
+#include "editor/TFormVisualize.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
 #include "search/RFindRanges.h"
@@ -457,6 +458,18 @@ RRangeList *TFormEdit::GetTemplateColors(bool create)
     return templateColors.get();
 }
 
+// The Visualize panel draws again only the rows that show the range, and
+// only while it follows one of this page's views.
+static void VisualizeInvalidateRange(TFormEdit *page, qint64 from, qint64 to)
+{
+    TFormVisualize *panel = TFormVisualize::Get();
+    if (!panel || !page->IsCurrentPage())
+        return;
+    REditOrvo *followed = panel->MiniMap->editor;
+    if (followed && (followed == page->MainView() || followed == page->SplitView()))
+        panel->InvalidateRange(from, to);
+}
+
 void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChanged)
 {
     if (end < start)
@@ -469,22 +482,22 @@ void TFormEdit::On_InvalidateRange(qlonglong start, qlonglong end, int dataChang
     }
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
-    if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateRange(this);
+    VisualizeInvalidateRange(this, start, end);
 }
 
 void TFormEdit::On_InvalidateByte(qlonglong pos, int dataChanged)
 {
+    // A map repaints nothing for an empty range: the byte's row is the
+    // range up to the next byte.
     ScrollArea->Editor->InvalidateByte(pos);
-    ScrollArea->MiniMap->InvalidateRange(pos, pos);
+    ScrollArea->MiniMap->InvalidateRange(pos, pos + 1);
     if (IsSplitViewShown()) {
         ScrollAreaTop->Editor->InvalidateByte(pos);
-        ScrollAreaTop->MiniMap->InvalidateRange(pos, pos);
+        ScrollAreaTop->MiniMap->InvalidateRange(pos, pos + 1);
     }
     if (dataChanged && IsTemplateResultsVisible(true))
         GridAuto->Refresh();
-    if (IsCurrentPage())
-        RPageHost::Get()->VisualizeInvalidateByte(this);
+    VisualizeInvalidateRange(this, pos, pos + 1);
 }
 
 void TFormEdit::On_InvalidateAll(int dataChanged)

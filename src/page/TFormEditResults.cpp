@@ -148,6 +148,7 @@ void TFormEdit::UpdateResultsHeader()
             title += QStringLiteral(" | ") + templateSecondText;
     }
     DockHeader->setText(title);
+    DockHeader->SetShowMenuButton(shown ? 1 : 0);
     DockHeader->SetShowRefresh(shown ? 1 : 0);
     DockHeader->SetOffsetIndicator(shown && templateOffset > 0 ? 1 : 0);
     DockHeader->UpdateLayout();

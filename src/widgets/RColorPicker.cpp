@@ -369,10 +369,19 @@ void StoreCustomColors()
 
 int RunColorDialog(int color, TFormColorPicker *popup)
 {
-    QColorDialog *dialog = MakeColorDialog(ColorToQColor(color, 255), nullptr, false);
+    // The dialog belongs to the picker's window: under a modal dialog (the
+    // bookmark or options dialog) it must stack over that dialog and take
+    // the keys, so Escape cancels it and not the dialog below.
+    QWidget *picker = popup ? (popup->owner ? static_cast<QWidget *>(popup->owner)
+                                            : popup->parentWidget())
+                            : nullptr;
+    QColorDialog *dialog = MakeColorDialog(ColorToQColor(color, 255), picker, false);
     if (popup)
         QObject::connect(dialog, &QColorDialog::currentColorChanged, popup,
                          &TFormColorPicker::On_ColorDialog_currentColorChanged);
+    // Modal from its first showing: a window shown first and made modal by
+    // exec() afterwards would leave the dialog below taking the keys.
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     QWidget *reference = popup ? popup->window() : (gFrameHook ? gFrameHook() : nullptr);
     if (reference)

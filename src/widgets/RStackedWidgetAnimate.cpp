@@ -26,6 +26,35 @@ void RStackedWidgetAnimate::SetVerticalMode(bool vertical)
     verticalMode = vertical;
 }
 
+void RStackedWidgetAnimate::SetWrap(bool on)
+{
+    wrap = on;
+}
+
+bool RStackedWidgetAnimate::GotoPageNext()
+{
+    const int index = GetTargetIndex();
+    if (count() == 0 || (!wrap && index >= count() - 1))
+        return false;
+    if (index + 1 >= count())
+        GotoPageIndex(0, RDirectionFromRight);
+    else
+        GotoPageIndex(index + 1);
+    return true;
+}
+
+bool RStackedWidgetAnimate::GotoPagePrevious()
+{
+    const int index = GetTargetIndex();
+    if (count() == 0 || (!wrap && index <= 0))
+        return false;
+    if (index <= 0)
+        GotoPageIndex(count() - 1, RDirectionFromLeft);
+    else
+        GotoPageIndex(index - 1);
+    return true;
+}
+
 int RStackedWidgetAnimate::GetTargetIndex() const
 {
     return animating ? nextPageIndex : currentIndex();

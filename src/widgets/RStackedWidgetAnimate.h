@@ -29,6 +29,7 @@ public:
     bool verticalMode = false;
     int currentPageIndex = 0;
     int nextPageIndex = 0;
+    bool wrap = false;
     QPoint currentStartPos;
     bool animating = false;
     QParallelAnimationGroup *animationGroup = nullptr;
@@ -40,6 +41,9 @@ public slots:
     void SetSpeed(int milliseconds);
     void SetAnimation(QEasingCurve::Type type);
     void SetVerticalMode(bool vertical = true);
+    void SetWrap(bool on);
+    bool GotoPageNext();
+    bool GotoPagePrevious();
     void GotoPageIndex(int index, RDirection direction = RDirectionAutomatic);
     void GotoPage(QWidget *page, RDirection direction = RDirectionAutomatic);
     void animationDoneSlot();

@@ -174,6 +174,8 @@ int ShowAskMessage(int icon, const QString &message, const QString &checkText, i
     }
     ask->CheckBox->setText(checkText);
     ask->CheckBox->setChecked(state != 0);
+    // No wording, no box: a caller without a choice to remember gives none.
+    ask->CheckBox->setVisible(!checkText.isEmpty());
 
     // The dialog grows for a long message and keeps the size it reached.
     ask->layout()->activate();

@@ -115,9 +115,11 @@ void TFormInput::Setup(const QString &title, const QString &caption, const QStri
     EditValue->setText(value);
     minimum = minimumValue;
     maximum = maximumValue;
+    if (setupWidth && width() != setupWidth)
+        userWidth = width();
     // A number needs a short edit: the caption takes the room, and a long
     // one widens the dialog so that it wraps to two lines at most.
-    int width = kFormWidth;
+    int width = userWidth ? userWidth : kFormWidth;
     if (minimum != -1 || maximum != -1) {
         const int edit = EditValue->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16;
         EditValue->setMaximumWidth(edit);
@@ -126,11 +128,14 @@ void TFormInput::Setup(const QString &title, const QString &caption, const QStri
         const QMargins inner = hboxLayout->contentsMargins();
         const int needed = text / 2 + 24 + edit + hboxLayout->spacing() + inner.left() +
                            inner.right() + outer.left() + outer.right();
-        width = std::clamp(needed, kFormWidth, 2 * kFormWidth);
+        const int fitting = std::clamp(needed, kFormWidth, 2 * kFormWidth);
+        // A width the user chose stays unless the caption needs more.
+        width = userWidth ? std::max(userWidth, std::min(needed, 2 * kFormWidth)) : fitting;
     } else {
         EditValue->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     resize(width, height());
+    setupWidth = this->width();
 }
 
 QString TFormInput::GetText() const

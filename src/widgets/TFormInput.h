@@ -46,6 +46,10 @@ public:
 
     int minimum = -1;
     int maximum = -1;
+    // The width Setup gave last, and a width the user gave since (0: none);
+    // the user's width is kept between uses.
+    int setupWidth = 0;
+    int userWidth = 0;
     QPushButton *ButtonOk;
     QPushButton *ButtonCancel;
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -44,6 +45,22 @@ void Drag(RSlider *slider, int value)
     slider->setSliderPosition(value);
     slider->setSliderDown(false);
 }
+
+// A box takes the activation from the popup, as a real one does.
+class DeactivatingSink : public orvotest::RecordingSink
+{
+public:
+    QWidget *popup = nullptr;
+    int ShowMessageBox(int icon, const QString &text, const RMessageButton *buttons,
+                       const QString &check) override
+    {
+        if (popup) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(popup, &deactivate);
+        }
+        return RecordingSink::ShowMessageBox(icon, text, buttons, check);
+    }
+};
 
 } // namespace
 
@@ -94,6 +111,65 @@ TEST(MiniMapOptions, CountsAreCheckedAsWholeNumbers)
     EXPECT_EQ(o.record.miniMapWidth, 64 * o.record.miniMapZoom);
     EXPECT_TRUE(d.isVisible());
     EXPECT_GE(o.updated.count(), 2);
+}
+
+// Return in either edit, and OK, with a bad count: one box, and the popup
+// stays open with the text for its correction.
+TEST(MiniMapOptions, ABadCountShowsOneBoxAndThePopupStaysOpen)
+{
+    DeactivatingSink sink;
+    Options o;
+    o.Open();
+    TFormMiniMapOptions &d = o.dialog;
+    sink.popup = &d;
+    const struct
+    {
+        QLineEdit *edit;
+        const char *error;
+        bool ok;
+    } cases[] = {
+        {d.EditSnap, "Error: Invalid snap value.", false},
+        {d.EditBytesPerLine, "Error: Invalid bytes per line.", false},
+        {d.EditBytesPerLine, "Error: Invalid bytes per line.", true},
+    };
+    for (const auto &c : cases) {
+        sink.boxes.clear();
+        c.edit->setText("abc");
+        c.edit->setFocus();
+        if (c.ok)
+            QTest::mouseClick(d.ButtonOk, Qt::LeftButton);
+        else
+            QTest::keyClick(c.edit, Qt::Key_Return);
+        EXPECT_EQ(sink.boxes, QStringList{c.error}) << c.edit->objectName().toStdString();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(c.edit->text(), "abc");
+        c.edit->setText("16");
+    }
+    EXPECT_EQ(o.record.miniMapSnap, 16);
+    EXPECT_EQ(o.record.miniMapBytesPerRow, 16);
+}
+
+// Near the screen's right edge, "Custom" widens the popup by its two
+// pickers: it moves left to stay on the screen.
+TEST(MiniMapOptions, ThePopupStaysOnTheScreenWhenItGrows)
+{
+    Options o;
+    TFormMiniMapOptions &d = o.dialog;
+    o.Open();
+    const QRect screen = d.screen()->availableGeometry();
+    const QPoint at(screen.right() - d.frameGeometry().width() - 2, screen.top() + 50);
+    d.hide();
+    d.lastHideTime = 0;
+    ASSERT_EQ(d.ShowOptions(&o.record, nullptr, &at, 1, 0, nullptr), 1);
+    ASSERT_LE(d.frameGeometry().right(), screen.right());
+    const int before = d.width();
+    d.CheckColorize->click();
+    d.ComboColorize->setCurrentIndex(5);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(d.width(), before) << "the pickers widen the popup";
+    EXPECT_LE(d.frameGeometry().right(), screen.right());
+    EXPECT_GE(d.frameGeometry().left(), screen.left());
 }
 
 TEST(MiniMapOptions, CancelRestoresWhatTheRecordHeldAtOpening)

@@ -4,11 +4,17 @@
 #include "FileTestSupport.h"
 
 #include "document/RClipboard.h"
+#include "editor/RMiniMap.h"
+#include "editor/REditOrvo.h"
+#include "editor/TFormVisualize.h"
+#include "widgets/RDockHeader.h"
 #include "widgets/RSplitter.h"
 
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QSplitterHandle>
 
 using mwtest::MainWindowTest;
@@ -118,6 +124,66 @@ TEST_F(PanelsTest, SinglePanelToggleAndHidingTheWholeBar)
     Settle();
     w->GetTabifiedPanels(w->DockInspector, &front);
     EXPECT_EQ(front, w->DockWatches);
+}
+
+// A selection on the current page repaints only the Visualize map's rows
+// that show it, not the whole map.
+TEST_F(PanelsTest, VisualizeRepaintsOnlyTheRowsOfAChangedRange)
+{
+    TFormEdit *page = Open(MakeFile(QStringLiteral("v.bin"), QByteArray(1 << 16, 'x')));
+    ASSERT_TRUE(page);
+    if (!w->DockVisualize->isVisible())
+        w->ActionViewVisualize->trigger();
+    w->DockVisualize->raise();
+    Settle();
+    auto *panel = w->DockVisualize->findChild<TFormVisualize *>();
+    ASSERT_TRUE(panel);
+    RMiniMap *map = panel->MiniMap;
+    REditOrvo *view = page->CurrentView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(map->editor, view);
+    ASSERT_GT(map->rowRepaintCount, 8);
+    std::fill(map->rowRepaintFlags, map->rowRepaintFlags + map->rowRepaintCount, 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    const int flagged = int(std::count(map->rowRepaintFlags,
+                                       map->rowRepaintFlags + map->rowRepaintCount, 1));
+    EXPECT_GT(flagged, 0);
+    EXPECT_LE(flagged, 3) << "of " << map->rowRepaintCount;
+}
+
+// The Visualize panel's docking switch is in its header's menu.
+TEST_F(PanelsTest, VisualizeAllowDockingFromItsHeaderMenu)
+{
+    if (!w->DockVisualize->isVisible())
+        w->ActionViewVisualize->trigger();
+    w->DockVisualize->raise();
+    Settle();
+    auto *header = qobject_cast<RDockHeader *>(w->DockVisualize->titleBarWidget());
+    ASSERT_TRUE(header);
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("&Allow Docking")) {
+                checked = a->isChecked();
+                menu->close();
+                a->trigger();
+                return;
+            }
+        menu->close();
+    });
+    QTest::mouseClick(header->menuButton, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(checked) << "docked: the switch is on";
+    EXPECT_TRUE(w->DockVisualize->isFloating());
+    EXPECT_EQ(w->DockVisualize->allowedAreas(), Qt::NoDockWidgetArea);
+    w->ResetDockLayout(0);
+    w->UpdateDockTitleBars();
+    Settle();
 }
 
 // Clear clipboards empties every slot and the system clipboard's text and

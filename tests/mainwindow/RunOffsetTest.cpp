@@ -6,6 +6,11 @@
 #include "widgets/RDockHeader.h"
 #include "VariableTreeText.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
 namespace {
 
 using mwtest::MainWindowTest;
@@ -61,4 +66,27 @@ TEST_F(RunOffsetTest, TemplatesStartAtThePagesStoredOffsetUnlessTold)
     }
     // The header tells where the results came from.
     EXPECT_EQ(page->DockHeader->text(), QStringLiteral("Template Results - o.bt @ 10h | limit 8"));
+
+    // The header's menu button, right after the title, offers the offset
+    // commands: "C&lear Offset" clears it and runs the template again.
+    RDockHeader *header = page->DockHeader;
+    ASSERT_FALSE(header->menuButton->isHidden());
+    EXPECT_EQ(header->menuButton->x(),
+              header->fontMetrics().horizontalAdvance(header->text()) + 7);
+    ASSERT_EQ(header->menuButton->menu(), header->menu);
+    QStringList entries;
+    QAction *clear = nullptr;
+    for (QAction *a : header->menu->actions()) {
+        entries << a->text();
+        if (a->text() == QStringLiteral("C&lear Offset"))
+            clear = a;
+    }
+    ASSERT_TRUE(clear);
+    clear->trigger();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("&Change Offset..."),
+                                    QStringLiteral("C&lear Offset")}));
+    WaitForRuns();
+    EXPECT_EQ(page->templateOffset, 0);
+    EXPECT_EQ(Line(page, QStringLiteral("a")), QStringLiteral("a uchar 0 1 65"));
+    EXPECT_EQ(page->DockHeader->text(), QStringLiteral("Template Results - o.bt"));
 }

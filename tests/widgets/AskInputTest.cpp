@@ -122,6 +122,24 @@ TEST(FormAsk, IconButtonsAndSize)
     EXPECT_TRUE(sink.boxes.isEmpty());
 }
 
+// A caller with nothing to remember gives no check text: no bare box.
+TEST(FormAsk, TheCheckBoxShowsOnlyWithItsText)
+{
+    orvotest::RecordingSink sink;
+    TFormAsk *ask = TFormAsk::Shared();
+    for (const QString &text : {QString(), QStringLiteral("Always use this option")}) {
+        bool shown = !text.isEmpty();
+        WhileModal([&] {
+            shown = ask->CheckBox->isVisible();
+            ask->reject();
+        });
+        int state = 0;
+        ShowAskMessage(4, "Revert?", text, &state, "&Revert", 0, "&Cancel", 1);
+        EXPECT_EQ(shown, !text.isEmpty()) << text.toStdString();
+        EXPECT_EQ(state, 0);
+    }
+}
+
 TEST(FormAsk, CloseIsRefusedWhileTheGuiProgressRuns)
 {
     orvotest::RecordingSink sink;
@@ -206,6 +224,43 @@ TEST(FormInput, RangeIsCheckedBeforeOkCloses)
     input->GetValue(&error);
     EXPECT_LT(error, 0);
     EXPECT_TRUE(sink.boxes.isEmpty());
+}
+
+// The width the user gives the dialog stays for the next use; a caption
+// too long for it still widens it.
+TEST(FormInput, AWidthTheUserGaveIsKept)
+{
+    TFormInput *input = TFormInput::Shared();
+    input->Setup("Group By", "Bytes:", "4", 1, 16384);
+    const int first = input->width();
+    int userWidth = first + 120;
+    WhileModal([&] {
+        input->resize(userWidth, input->height()); // the user drags the edge
+        input->reject();
+    });
+    input->exec();
+    const struct
+    {
+        QString caption;
+        int minimum, maximum;
+        bool wider;
+    } uses[] = {
+        {"Bytes:", 1, 16384, false},
+        {"Name:", -1, -1, false},
+        {QString("A caption long enough to need more room than that. ").repeated(3), 1, 9, true},
+    };
+    for (const auto &use : uses) {
+        input->Setup("t", use.caption, "1", use.minimum, use.maximum);
+        if (use.wider)
+            EXPECT_GT(input->width(), userWidth) << use.caption.toStdString();
+        else
+            EXPECT_EQ(input->width(), userWidth) << use.caption.toStdString();
+    }
+    // Back to the dialog's own widths for the other cases.
+    input->userWidth = 0;
+    input->setupWidth = 0;
+    input->Setup("t", "c", "", -1, -1);
+    EXPECT_EQ(input->width(), first);
 }
 
 TEST(FormInput, ValuesParseInEveryNotation)

@@ -8,6 +8,9 @@
 #include "widgets/RSmallWidgets.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QPointer>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +181,62 @@ TEST_F(PickerFixture, AcceptingThePreviewedColourStillReportsAFinalChoice)
     EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
     EXPECT_EQ(changed.at(1).at(0).toInt(), 1);
     EXPECT_EQ(picker.colour, ColorFromQColor(QColor(10, 20, 30)));
+}
+
+// A picker inside a modal dialog (the bookmark and options dialogs): the
+// colour dialog belongs to that dialog, so the window manager stacks it over
+// the dialog and Escape cancels the colour dialog, not the dialog below.
+TEST(ColorPickerInDialog, MoreColorsOpensOverThePickersDialogAndEscapeClosesOnlyIt)
+{
+    ConfigGuard settings;
+    QDialog outer;
+    auto *picker = new RColorPicker(&outer);
+    picker->SetColor(0x00FF00, false, 1, false);
+    picker->setGeometry(10, 10, 60, 24);
+    outer.resize(200, 100);
+    QPointer<QColorDialog> seen;
+    QWidget *parent = nullptr;
+    bool keysToColorDialog = false;
+    QWindow *transient = nullptr;
+    bool outerShownAfterEscape = false;
+    QTimer::singleShot(0, &outer, [&] {
+        QTest::mousePress(picker, Qt::LeftButton);
+        QTest::mouseRelease(picker, Qt::LeftButton);
+        TFormColorPicker *popup = picker->popup;
+        ASSERT_TRUE(popup);
+        auto *poll = new QTimer(&outer);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QColorDialog *>(w); dialog && dialog->isVisible()) {
+                    poll->stop();
+                    seen = dialog;
+                    parent = dialog->parentWidget();
+                    transient = dialog->windowHandle() ? dialog->windowHandle()->transientParent()
+                                                       : nullptr;
+                    QWidget *modal = QApplication::activeModalWidget();
+                    keysToColorDialog = modal == dialog;
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                    // A failing case ends instead of waiting for ever.
+                    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+                    return;
+                }
+        });
+        poll->start(10);
+        const QPoint at =
+            popup->PaintBox->mapTo(popup, popup->GetCellRect(TFormColorPicker::MoreCell).center());
+        QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, at);
+        // The colour dialog has run and gone; the dialog below is still up.
+        outerShownAfterEscape = outer.isVisible();
+        outer.reject();
+    });
+    outer.exec();
+    EXPECT_EQ(parent, &outer);
+    EXPECT_EQ(transient, outer.windowHandle());
+    EXPECT_TRUE(keysToColorDialog) << "the keys go to the colour dialog";
+    EXPECT_TRUE(outerShownAfterEscape);
+    EXPECT_TRUE(seen.isNull()) << "the colour dialog is gone";
+    EXPECT_EQ(picker->colour, 0x00FF00);
 }
 
 TEST_F(PickerFixture, CustomColoursKeepTheDialogsRowOrder)

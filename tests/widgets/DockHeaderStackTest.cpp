@@ -196,6 +196,37 @@ TEST(StackedWidgetAnimate, ASecondChangeWhileAnimatingIsIgnored)
     ASSERT_TRUE(done.wait(2000));
 }
 
+// Next and previous stop at the ends unless the stack wraps; a wrap enters
+// the first page from the right and the last from the left.
+TEST(StackedWidgetAnimate, NextAndPreviousStopAtTheEndsUnlessWrapping)
+{
+    Stack s;
+    QSignalSpy done(&s.stack, &RStackedWidgetAnimate::animationFinished);
+    EXPECT_FALSE(s.stack.GotoPagePrevious());
+    EXPECT_FALSE(s.stack.animating);
+    EXPECT_TRUE(s.stack.GotoPageNext());
+    EXPECT_EQ(s.stack.GetTargetIndex(), 1);
+    EXPECT_GT(s.pages[1]->x(), 0); // forwards: from the right
+    ASSERT_TRUE(done.wait(2000));
+    s.stack.setCurrentIndex(2);
+    EXPECT_FALSE(s.stack.GotoPageNext());
+    EXPECT_FALSE(s.stack.animating);
+
+    s.stack.SetWrap(true);
+    EXPECT_TRUE(s.stack.GotoPageNext());
+    EXPECT_EQ(s.stack.GetTargetIndex(), 0);
+    EXPECT_EQ(s.pages[0]->x(), s.stack.frameRect().width());
+    ASSERT_TRUE(done.wait(2000));
+    EXPECT_TRUE(s.stack.GotoPagePrevious());
+    EXPECT_EQ(s.stack.GetTargetIndex(), 2);
+    EXPECT_LT(s.pages[2]->x(), 0); // from the left
+    ASSERT_TRUE(done.wait(2000));
+    EXPECT_EQ(s.stack.currentIndex(), 2);
+    EXPECT_TRUE(s.stack.GotoPagePrevious());
+    EXPECT_EQ(s.stack.GetTargetIndex(), 1);
+    ASSERT_TRUE(done.wait(2000));
+}
+
 TEST(StackedWidgetIndicator, DotsSizeHoverAndClicks)
 {
     RStackedWidgetIndicator dots;
