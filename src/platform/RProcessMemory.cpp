@@ -297,6 +297,19 @@ std::vector<Mapping> ParseMaps(const std::string &text)
         const size_t nl = text.find('\n', at);
         const std::string line = text.substr(at, (nl == std::string::npos ? text.size() : nl) - at);
         at = nl == std::string::npos ? text.size() : nl + 1;
+        // smaps: "VmFlags: rd wr mr mw me nr dd" closes a mapping's lines.
+        if (line.compare(0, 8, "VmFlags:") == 0) {
+            if (!maps.empty()) {
+                bool noReserve = false, dontDump = false;
+                for (size_t f = 8; f + 2 <= line.size(); f += 3) {
+                    const std::string flag = line.substr(f + 1, 2);
+                    noReserve = noReserve || flag == "nr";
+                    dontDump = dontDump || flag == "dd";
+                }
+                maps.back().reservation = noReserve && dontDump && !IsFileBacked(maps.back());
+            }
+            continue;
+        }
         // start-end perms offset dev inode [path]
         Mapping m;
         char perms[8] = {};
@@ -328,6 +341,8 @@ bool IsFileBacked(const Mapping &m)
 
 int32_t FlagsOf(const Mapping &m)
 {
+    if (m.reservation)
+        return HeapReserved | HeapPrivate;
     int32_t f = HeapCommitted;
     if (m.read)
         f |= HeapRead;
@@ -371,7 +386,9 @@ Snapshot ReadSnapshot(int pid)
     const auto c = CurrentCalls();
     Snapshot snap;
     std::string text;
-    if (!ReadTextFile(ProcPath(*c, pid, "maps"), &text)) {
+    // smaps tells reservations apart; maps is the same list without them.
+    if (!ReadTextFile(ProcPath(*c, pid, "smaps"), &text) &&
+        !ReadTextFile(ProcPath(*c, pid, "maps"), &text)) {
         snap.error = errno == ENOENT ? ESRCH : errno;
         return snap;
     }

@@ -51,13 +51,19 @@ struct Mapping
     uint64_t offset = 0;
     uint64_t inode = 0;
     std::string path; // file path, "[heap]", "[stack]", ... or empty
+    // Mapped without reserving memory and left out of core dumps: address
+    // space set aside (a sanitizer's shadow, a runtime's reservation) whose
+    // untouched pages hold nothing, yet are made up in the process when
+    // read. Only an smaps file tells.
+    bool reservation = false;
 };
-// Parses the text of a maps file.
+// Parses the text of a maps or smaps file.
 std::vector<Mapping> ParseMaps(const std::string &text);
 // The region's flags: r Read; w Write, or WriteCopy for a private writable
 // mapping of a file (copy on write); nothing accessible Guarded; an
 // executable file mapping Image, another file mapping Mapped, anything else
-// Private; every region listed is Committed.
+// Private; every region listed is Committed, but a reservation, which is
+// Reserved and Private without access.
 int32_t FlagsOf(const Mapping &m);
 bool IsFileBacked(const Mapping &m);
 

@@ -20,6 +20,25 @@ inline bool HaveProgram()
     return QFileInfo(ProgramPath()).isExecutable();
 }
 
+// How many times longer the built program takes than a plain build: under a
+// sanitizer (built with the tests) it starts and runs several times slower,
+// so a wait that tells a run that ended from one that waits lasts as much
+// longer.
+inline int Slowdown()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return 4;
+#else
+    return 1;
+#endif
+#else
+    return 1;
+#endif
+}
+
 inline void PrepareChild(QProcess &p, const QString &workDir = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -350,7 +350,7 @@ TEST(CommandLineBatch, QuestionsOfARunTakeTheirDefaultsWithoutAWindow)
             auto run = [&](const QStringList &args) {
                 p.setArguments(QStringList{QStringLiteral("-noui")} + extra + args);
                 p.start();
-                const bool ended = p.waitForFinished(20000);
+                const bool ended = p.waitForFinished(20000 * apptest::Slowdown());
                 if (!ended) {
                     p.kill();
                     p.waitForFinished();

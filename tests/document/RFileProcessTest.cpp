@@ -163,6 +163,25 @@ TEST(RFileProcess, PagesThatGoAwayAreMarkedAndTheirNeighboursStillRead)
     EXPECT_EQ(bytes[0], MemChild::Pattern(gone - 0x1000));
 }
 
+// A process that set aside a terabyte as a sanitizer does for its shadow:
+// the document holds what it uses, and the marker is where it was, not a
+// terabyte of made-up zeros further on.
+TEST(RFileProcess, AddressSpaceSetAsideTakesNoRoomInTheDocument)
+{
+    SwapGuard swap;
+    const Rint64 reserve = Rint64(1) << 40;
+    MemChild child({QStringLiteral("--reserve"), QString::number(reserve)});
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    RProcess *p = nullptr;
+    auto doc = OpenChild(child, &p);
+    ASSERT_LT(doc->Size(), reserve);
+    const Rint64 local = p->HeapToLocalAddress(Rint64(child.address) + 0x100);
+    ASSERT_GE(local, 0);
+    QByteArray bytes(child.marker.size(), '\0');
+    ASSERT_EQ(doc->ReadBytes(local, bytes.size(), bytes.data()), bytes.size());
+    EXPECT_EQ(bytes, child.marker);
+}
+
 TEST(RFileProcess, WithoutAReadableProcessNothingOpens)
 {
     RFileProcess bare(RFile::KindDocument);

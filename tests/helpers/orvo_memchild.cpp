@@ -81,6 +81,7 @@ static int ProbeUndumpable()
 int main(int argc, char **argv)
 {
     size_t size = 1 << 20;
+    size_t reserve = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--probe-undumpable")
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
             return Probe(std::atoi(argv[i + 1]), true);
         if (a == "--size" && i + 1 < argc)
             size = size_t(std::strtoull(argv[++i], nullptr, 0));
+        if (a == "--reserve" && i + 1 < argc)
+            reserve = size_t(std::strtoull(argv[++i], nullptr, 0));
         // Only root (or CAP_SYS_PTRACE) may then read it.
         if (a == "--undumpable")
             ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
@@ -106,6 +109,16 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < size; ++i)
         buffer[i] = static_cast<unsigned char>(i * 7 + 3);
     std::memcpy(buffer + 0x100, kMarker, sizeof kMarker - 1);
+    // Address space set aside as a sanitizer sets aside its shadow: far
+    // larger than memory, out of core dumps, one page of it in use. Mapped
+    // after the buffer, so below it: it comes first in address order.
+    if (reserve > 0) {
+        void *r = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (r == MAP_FAILED || ::madvise(r, reserve, MADV_DONTDUMP) != 0)
+            return 1;
+        static_cast<unsigned char *>(r)[page] = 1;
+    }
     // The marker is not printed: the output buffer would hold a second copy.
     std::printf("READY pid=%d addr=%llx size=%zu\n", int(::getpid()),
                 (unsigned long long)(uintptr_t)buffer, size);

@@ -113,6 +113,46 @@ TEST(ProcessMemory, ListsLoadsReadsAndWritesAChild)
     EXPECT_EQ(error, EFAULT);
 }
 
+// A sanitizer's shadow: terabytes mapped without reserve and out of core
+// dumps. Read, its untouched pages would be made up in the process one by
+// one; it is listed as reserved, without access, and the rest still reads.
+TEST(ProcessMemory, AddressSpaceSetAsideIsReservedNotReadable)
+{
+    const uint64_t reserve = 1ull << 40;
+    MemChild child({QStringLiteral("--reserve"), QString::number(reserve)});
+    ASSERT_TRUE(child.Ok()) << child.Error().toStdString();
+    const Snapshot snap = ReadSnapshot(child.pid);
+    ASSERT_EQ(snap.error, 0);
+    const Region *set = nullptr;
+    for (const Region &r : snap.regions)
+        if (r.size == reserve)
+            set = &r;
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->flags, HeapReserved | HeapPrivate);
+    const Region *buffer = RegionHolding(snap, child.address);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->flags, HeapRead | HeapWrite | HeapCommitted | HeapPrivate);
+
+    // The flags of smaps lines: only both together make a reservation, and
+    // never of a file.
+    const std::vector<Mapping> m =
+        ParseMaps("7fff7000-8fff7000 rw-p 00000000 00:00 0 \n"
+                  "Size:             262144 kB\n"
+                  "AnonHugePages:         0 kB\n"
+                  "VmFlags: rd wr mr mw me nr dd nh \n"
+                  "90000000-90001000 rw-p 00000000 00:00 0 \n"
+                  "VmFlags: rd wr mr mw me nr \n"
+                  "91000000-91001000 rw-p 00000000 00:00 0 \n"
+                  "VmFlags: rd wr mr mw me dd \n"
+                  "92000000-92001000 rw-p 00000000 08:01 9 /tmp/f\n"
+                  "VmFlags: rd wr mr mw me nr dd \n");
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].end, 0x8fff7000u);
+    EXPECT_EQ(FlagsOf(m[0]), HeapReserved | HeapPrivate);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(FlagsOf(m[i]) & HeapRead) << i;
+}
+
 TEST(ProcessMemory, AnEndedChildReadsNothingAndIsSaidToHaveEnded)
 {
     MemChild child;
