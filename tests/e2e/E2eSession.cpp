@@ -1192,7 +1192,9 @@ E2eBatchResult E2eSession::runBatch(const QStringList &args, int timeoutMs) cons
     // Read as it comes so that a talkative run never blocks on a full pipe.
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < timeoutMs) {
+    // As every wait here: a sanitizer-built program runs several times slower.
+    const qint64 limit = qint64(timeoutMs) * E2eProgramSlowdown();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < limit) {
         p.waitForFinished(100);
         r.out += p.readAllStandardOutput();
         r.err += p.readAllStandardError();
@@ -1201,7 +1203,7 @@ E2eBatchResult E2eSession::runBatch(const QStringList &args, int timeoutMs) cons
         p.kill();
         p.waitForFinished(5000);
         ADD_FAILURE() << "orvoeditor " << args.join(QLatin1Char(' ')).toStdString()
-                      << " did not finish within " << timeoutMs << " ms";
+                      << " did not finish within " << limit << " ms";
         return r;
     }
     r.out += p.readAllStandardOutput();
