@@ -85,7 +85,7 @@ struct DisasmPaintView
 
     explicit DisasmPaintView(DataToolsBenchPage &page) : p(page)
     {
-        RCompile *compile = p.page->GetDisassemblyResults();
+        RCompile *compile = p.page->GetDisasmCompile();
         compile->Clear(true);
         BuildDisasmVariable(compile, 0, p.doc->Size(), DISASM_X86_64, 0);
         view.SetSource(p.page.get(), compile, 0);

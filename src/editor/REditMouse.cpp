@@ -206,10 +206,9 @@ void REditOrvo::mousePressEvent(QMouseEvent *event)
             anchor = address < s || address < s + selectionLength / 2 ? e : s;
             anchorDigit = 0;
         }
-        const RSelectionShape column =
-            IsColumnSelection() || (mods & Qt::ControlModifier) || columnSticky
-                ? RSelectionShape::Column
-                : RSelectionShape::Stream;
+        const RSelectionShape column = IsColumnSelection() || (mods & Qt::ControlModifier)
+                                           ? RSelectionShape::Column
+                                           : RSelectionShape::Stream;
         const Rint64 lo = std::min(anchor, address), hi = std::max(anchor, address);
         SetSelection(lo, hi - lo, 1, column);
         if (!textMode && anchor > address)
@@ -276,8 +275,7 @@ void REditOrvo::mouseMoveEvent(QMouseEvent *event)
             // within the click threshold
         } else {
             dragMoved = 1;
-            // The page's column mode makes every drag one, as Ctrl does.
-            const bool column = (pressModifiers & Qt::ControlModifier) || columnSticky;
+            const bool column = pressModifiers & Qt::ControlModifier;
             const RSelectionShape columnMode =
                 column ? RSelectionShape::Column : RSelectionShape::Stream;
             const double pointerX = horizontalOffset + pt.x() - addressAreaWidth;

@@ -176,7 +176,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
             return typed;
         const REditTypedColumns edit{pos, digit, c.unicode(), format, out, count};
         Rint64 at = 0;
-        if (page->EditorEditColumns(*this, edit, at) != REditEditResult::Done)
+        if (page->EditorTypeColumns(*this, edit, at) != REditEditResult::Done)
             return typed;
         typed.done = true;
         typed.at = at;
@@ -214,7 +214,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
         edit.pos = selStart;
         edit.length = selectionLength;
         edit.count = count;
-        if (page->EditorEdit(edit) != REditEditResult::Done)
+        if (page->EditorTypeBytes(edit) != REditEditResult::Done)
             return typed;
         // The caret goes on from the selection's start, which the
         // navigation history remembers.
@@ -260,7 +260,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
             edit.length = cellLength;
         }
         edit.count = count;
-        if (page->EditorEdit(edit) != REditEditResult::Done)
+        if (page->EditorTypeBytes(edit) != REditEditResult::Done)
             return typed;
         typed.done = true;
         typed.count = count;
@@ -273,7 +273,7 @@ REditOrvo::Typed REditOrvo::TypeKey(QChar c, int key)
     edit.kind = REditTypedEdit::Kind::Insert;
     edit.pos = pos;
     edit.count = count;
-    if (page->EditorEdit(edit) != REditEditResult::Done)
+    if (page->EditorTypeBytes(edit) != REditEditResult::Done)
         return typed;
     autoIndentActive = indented ? 1 : 0;
     typed.done = true;

@@ -107,10 +107,13 @@ public:
     // notification then reaches the page and its views like any edit, and
     // the typing view places its own caret.
     virtual REditTypingRules EditorTypingRules() { return {}; }
-    virtual REditEditResult EditorEdit(const REditTypedEdit &) { return REditEditResult::Refused; }
+    virtual REditEditResult EditorTypeBytes(const REditTypedEdit &)
+    {
+        return REditEditResult::Refused;
+    }
     // A key typed into the column selection of view; caret receives the
     // address on the band's first row the typing view's caret goes on from.
-    virtual REditEditResult EditorEditColumns(REditOrvo &, const REditTypedColumns &, Rint64 &)
+    virtual REditEditResult EditorTypeColumns(REditOrvo &, const REditTypedColumns &, Rint64 &)
     {
         return REditEditResult::Refused;
     }

@@ -520,10 +520,6 @@ int TFormOrvoEd::ProcessCommandLineArgument(const QString &argument)
         const int paren = value.indexOf(QLatin1Char('('));
         const QString file = CmdAbsolute(paren < 0 ? value : value.left(paren));
         const QString arguments = paren < 0 ? QString() : value.mid(paren);
-        // Asked for on this page by name, as Run Template is: its results show
-        // here even when the template highlights lines.
-        if (kind == 2 && page)
-            page->templateRanHere = 1;
         const int r = RunScriptOrTemplate(kind, page, file, 0, arguments, 1, nullptr);
         if (r < 0)
             m_runError = true;

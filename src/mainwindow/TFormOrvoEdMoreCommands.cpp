@@ -302,11 +302,8 @@ void TFormOrvoEd::on_ActionSearchJumpToTemplateVariable_triggered(bool)
     const Rint64 position = page->GetCursorPosition();
     TFormVariables *panel = VariablesPanel();
     const bool own = panel && panel->ShowVariables(1) == 1;
-    if (own && page->GridAuto->Results()) {
-        page->SelectVariableAtPosition(position, 1);
-        return;
-    }
-    RTemplateView *view = own ? nullptr : VariablesResultsView();
+    RTemplateView *view =
+        own ? qobject_cast<RTemplateView *>(page->GridAuto) : VariablesResultsView();
     if (view && view->Results()) {
         view->SelectVariableAtPosition(position, 1);
         return;

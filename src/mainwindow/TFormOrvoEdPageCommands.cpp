@@ -138,18 +138,16 @@ void TFormOrvoEd::JumpToNavigationEntry(const RNavigationEntry &entry, int direc
     }
     if (page != gCurrentEditor)
         SetCurrentFile(page, false);
-    // A row of the page's own results grid, or of the Variables panel.
-    const int grid = entry.IsRowKind() && entry.row >= 0 ? entry.grid : 0;
-    RTemplateView *panel = grid == 2 ? VariablesResultsView() : nullptr;
-    if (grid == 1 || panel) {
+    RTemplateView *grid = nullptr;
+    if (entry.IsRowKind())
+        grid = entry.grid == 1   ? qobject_cast<RTemplateView *>(page->GridAuto)
+               : entry.grid == 2 ? VariablesResultsView()
+                                 : nullptr;
+    if (grid && entry.row >= 0) {
         const bool local = entry.reason == RNavReason::TemplateLocal;
         page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), RCaretScroll::Centre,
                                 RNavReason::None);
-        const Rint64 position = local ? -1 : entry.position;
-        if (panel)
-            panel->SelectRow(entry.row, position, 1, local ? 1 : 0);
-        else
-            page->SelectResultsRow(entry.row, position, 1, local ? 1 : 0);
+        grid->SelectRow(entry.row, local ? -1 : entry.position, 1, local ? 1 : 0);
     } else {
         page->SetCursorPosition(entry.position, 0, page->GetCursorArea(), RCaretScroll::Centre,
                                 RNavReason::None);

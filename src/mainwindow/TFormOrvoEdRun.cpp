@@ -610,7 +610,7 @@ void TFormOrvoEd::HandleRunFinished(RCompile *program)
                 if (TFormEdit *open = gEditorList->At<TFormEdit>(i))
                     open->ReportScriptModifications(-1);
             if (page && page->templateResults == program) {
-                page->UpdateTemplateColors();
+                page->RebuildTemplateColors();
                 page->On_InvalidateAll(1);
             }
             if (gConfig && !program->FileName.isEmpty())

@@ -238,7 +238,7 @@ void TFormOrvoEd::ApplyThemeColors(bool repaint)
                                                          return run == results;
                                                      }));
         if (!filling)
-            page->UpdateTemplateColors();
+            page->RebuildTemplateColors();
         // Bookmarks in the old theme's bookmark colours take the new ones;
         // those the user coloured keep theirs.
         RBookmarkFile *marks = page->bookmarkRecord;

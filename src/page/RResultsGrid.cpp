@@ -21,13 +21,12 @@ RResultsGrid *RResultsGrid::Create(QWidget *parent)
     return gridFactory ? gridFactory(parent) : new RResultsGrid(parent);
 }
 
-int RResultsGrid::SetSource(TFormEdit *p, RCompile *r, int set)
+void RResultsGrid::SetSource(TFormEdit *p, RCompile *r, int set)
 {
     page = p;
     results = r;
     rowSet = set;
     Refresh();
-    return 0;
 }
 
 void RResultsGrid::SetColumnState(int count, int32_t *, int32_t *, int32_t *, int32_t *,

@@ -21,9 +21,8 @@ public:
     static void InstallFactory(Factory factory);
     static RResultsGrid *Create(QWidget *parent);
 
-    // Binds results of a page (not owned); null results unbind. The rows
-    // the grid then lists (none for the bare grid).
-    virtual int SetSource(TFormEdit *page, RCompile *results, int rowSet);
+    // Binds results of a page (not owned); null results unbind.
+    virtual void SetSource(TFormEdit *page, RCompile *results, int rowSet);
     virtual void Refresh() { ++refreshCount; viewport()->update(); }
     // count columns of host-owned widths and formats, the start-address
     // mode, select-by and wheel settings; any may be null.
@@ -38,10 +37,6 @@ public:
     virtual bool UpdateActions() { return false; }
     virtual void StoreScrollState() {}
     virtual void RestoreScrollState() {}
-    // Selects the innermost variable over a position, or a row when it still
-    // shows that position; -1 when the bare grid or nothing is found.
-    virtual int SelectVariableAtPosition(Rint64, int) { return -1; }
-    virtual int SelectRow(int, Rint64, int, int) { return -1; }
 
     int refreshCount = 0;
     int columnCount = 0;

@@ -294,9 +294,6 @@ public:
     // ---- document and find hooks
     // The window's undo and redo actions follow this page.
     void UpdateMainWindow() override;
-    // Schedules a recovery copy of the document after an edit; a calculator
-    // page is a scratch pad and has none.
-    void TriggerAutoRecovery();
     void SuspendInvalidation(bool suspend) override;
     void FlushInvalidation(bool force) override;
     void SuspendRepaint(bool suspend) override { SuspendInvalidation(suspend); }
@@ -500,19 +497,14 @@ public:
     void RebindTemplateResults();
     void ClearTemplateResults();
     void ClearScriptResults();
-    // Binds the grid only; the rows it lists (0 when nothing is bound).
     int BindTemplateResults();
-    // The results grid's selection: the variable over a position (Jump To
-    // Template Variable), a row kept by the navigation history.
-    int SelectVariableAtPosition(Rint64 position, int focus);
-    int SelectResultsRow(int row, Rint64 position, int focus, int allowLocal);
     bool TemplateResultsHidden() const;
     void UpdateResultsHeader();
     // The results-grid layout all pages share (the configuration's block).
     static RPageResultsState *ResultsLayout();
     void BindResultsLayout();
     // The template colour ranges from the results (none without results).
-    void UpdateTemplateColors();
+    void RebuildTemplateColors();
     bool OwnsTemplateResults() const
     {
         return templateResults && templateResults == ownedTemplateResults.get();
@@ -522,7 +514,7 @@ public:
     std::unique_ptr<RCompile> ownedScriptResults;
     // The Disassemble command's compile (made on first use) and where the
     // disassembly panel stood on this page (TFormEditDisasm.cpp).
-    RCompile *GetDisassemblyResults();
+    RCompile *GetDisasmCompile();
     RCompile *DisasmCompile() const { return ownedDisasmCompile.get(); }
     void ClearDisassembly();
     std::unique_ptr<RCompile> ownedDisasmCompile;
@@ -625,7 +617,7 @@ public slots:
     void EditorMiddleClick(const QPoint &) {}
     // Typing, Delete, Delete Word and Tab (TFormEditKeys.cpp).
     REditTypingRules EditorTypingRules() override;
-    REditEditResult EditorEdit(const REditTypedEdit &edit) override;
+    REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override;
     REditEditResult EditorDeleteBytes(REditOrvo &view, const REditDeleteEdit &edit,
                                       Rint64 &caret) override;
     // The Delete and Delete Word commands (cut, the calculator, the menus):
@@ -706,7 +698,7 @@ public slots:
 public:
     // Typing into the column band of view: the band after the key, and the
     // caret's place on its first row for the typing view to go on from.
-    REditEditResult EditorEditColumns(REditOrvo &view, const REditTypedColumns &key,
+    REditEditResult EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
                                       Rint64 &caret) override;
     // What a column delete leaves selected. Caret and BandRows move the
     // caret to the band's place on its first row, with history.

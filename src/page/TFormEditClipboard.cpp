@@ -195,7 +195,7 @@ void UndoOrRedo(TFormEdit *page, RFile *file, bool undo)
     const int done = undo ? log->Undo() : log->Redo();
     if (done > 0) {
         page->UpdateMainWindow();
-        page->TriggerAutoRecovery();
+        file->NotifyRecoverableEdit();
         host->ShowStatusMessage(
             (undo ? QStringLiteral("Undo operation '") : QStringLiteral("Redo operation '")) +
             name + QLatin1Char('\''));

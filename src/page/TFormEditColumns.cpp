@@ -117,7 +117,7 @@ bool TFormEdit::GetColumnBandRows(REditOrvo *v, double left, double width, Rint6
                                      firstWrap, lastLine, lastWrap);
 }
 
-REditEditResult TFormEdit::EditorEditColumns(REditOrvo &view, const REditTypedColumns &key,
+REditEditResult TFormEdit::EditorTypeColumns(REditOrvo &view, const REditTypedColumns &key,
                                              Rint64 &caret)
 {
     REditOrvo *v = &view;

@@ -4,7 +4,7 @@
 
 #include "lang/interp/RCompile.h"
 
-RCompile *TFormEdit::GetDisassemblyResults()
+RCompile *TFormEdit::GetDisasmCompile()
 {
     if (!ownedDisasmCompile) {
         ownedDisasmCompile = std::make_unique<RCompile>();

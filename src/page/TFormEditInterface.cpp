@@ -438,9 +438,8 @@ void TFormEdit::ApplyThemeToView(REditOrvo *view, RRuler *ruler, RMiniMap *miniM
         view->SetAddressTypeSpecifiers(o->ShowTypeSpecifiers);
         view->SetHexMarkerStyle(o->HexDisplayFormat);
     }
-    // The option alone: whether there are results to describe is the
-    // template-hints switch a run sets, after this was applied.
-    view->SetShowVariableHints(!o || o->ShowVariableHints ? 1 : 0);
+    // Hints name template variables: without results there are none.
+    view->SetShowVariableHints(templateResults && (!o || o->ShowVariableHints) ? 1 : 0);
     if (o) {
         view->SetWheelLines(o->MouseWheelLines);
         view->SetShowScrollShadow(o->ShowShadow);

@@ -6,13 +6,10 @@
 #include "base/text/RCharSetIds.h"
 #include "config/RConfig.h"
 #include "config/RFileInterface.h"
-#include "config/records/RSyntax.h"
 #include "document/RFile.h"
 #include "editor/REditOrvo.h"
 #include "page/RPageHost.h"
 #include "page/RResultsGrid.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -23,23 +20,13 @@ const QString kInsertedName = QStringLiteral("Inserted");
 
 } // namespace
 
-// The page's syntax decides, by its language id or its menu name (a user's
-// copy of a row may keep either); without one, the syntax or template file
-// the file bar names, as the comment markers do.
 int TFormEdit::GetIndentLanguage() const
 {
-    QStringList names;
-    if (RSyntax *row = syntaxId > 0 && gConfig ? gConfig->FindSyntax(syntaxId) : nullptr)
-        names << row->InjectionName.toUpper() << row->PlainName().toUpper();
-    else if (!templateName.isEmpty())
-        names << QFileInfo(templateName).completeBaseName().toUpper();
-    for (const QString &name : std::as_const(names)) {
-        if (name == QLatin1String("CPP") || name == QLatin1String("C/C++") ||
-            name == QLatin1String("ORVO"))
-            return 1;
-        if (name == QLatin1String("PYTHON"))
-            return 2;
-    }
+    const QString name = templateName.toUpper();
+    if (name == QLatin1String("CPP") || name == QLatin1String("ORVO"))
+        return 1;
+    if (name == QLatin1String("PYTHON"))
+        return 2;
     return 0;
 }
 
@@ -58,7 +45,7 @@ REditTypingRules TFormEdit::EditorTypingRules()
     return rules;
 }
 
-REditEditResult TFormEdit::EditorEdit(const REditTypedEdit &edit)
+REditEditResult TFormEdit::EditorTypeBytes(const REditTypedEdit &edit)
 {
     using Kind = REditTypedEdit::Kind;
     if (!m_file || m_file->IsEditBlocked(0) || edit.count <= 0 || edit.pos < 0)

@@ -100,17 +100,8 @@ bool TFormEdit::TemplateResultsHidden() const
 
 int TFormEdit::BindTemplateResults()
 {
-    return GridAuto->SetSource(this, TemplateResultsHidden() ? nullptr : templateResults, 1);
-}
-
-int TFormEdit::SelectVariableAtPosition(Rint64 position, int focus)
-{
-    return GridAuto->SelectVariableAtPosition(position, focus);
-}
-
-int TFormEdit::SelectResultsRow(int row, Rint64 position, int focus, int allowLocal)
-{
-    return GridAuto->SelectRow(row, position, focus, allowLocal);
+    GridAuto->SetSource(this, TemplateResultsHidden() ? nullptr : templateResults, 1);
+    return 0;
 }
 
 void TFormEdit::SetTemplateResults(RCompile *results)
@@ -186,7 +177,7 @@ void TFormEdit::ClearScriptResults()
         host->RefreshVariables(this);
 }
 
-void TFormEdit::UpdateTemplateColors()
+void TFormEdit::RebuildTemplateColors()
 {
     if (!templateResults) {
         templateColors.reset();

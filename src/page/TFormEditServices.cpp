@@ -150,12 +150,6 @@ void TFormEdit::UpdateMainWindow()
     RPageHost::Get()->UpdateUndoRedoActions(this);
 }
 
-void TFormEdit::TriggerAutoRecovery()
-{
-    if (m_file && !calculator)
-        m_file->NotifyRecoverableEdit();
-}
-
 Rint64 TFormEdit::PrintBegin(QFont *font, int bytesPerRow, int printWidth)
 {
     REditOrvo *v = MainView();

@@ -234,16 +234,17 @@ void RTemplateAutoView::InstallTemplateRows()
         ApplyColumnWidths(2);
 }
 
-int RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
+void RTemplateAutoView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
-    if (!autoMode)
-        return RTemplateView::SetSource(p, r, set);
+    if (!autoMode) {
+        RTemplateView::SetSource(p, r, set);
+        return;
+    }
     page = p;
     document = p ? p->GetFile() : nullptr;
     results = r;
     rowSet = set;
     Refresh();
-    return results ? ListCount() : 0;
 }
 
 void RTemplateAutoView::SetEditorPosition(TFormEdit *p, int endian)

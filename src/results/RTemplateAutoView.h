@@ -68,7 +68,7 @@ public:
     void SetAutoMode(int on);
     void SetEditorPosition(TFormEdit *page, int endian);
     void Refresh() override;
-    int SetSource(TFormEdit *page, RCompile *results, int rowSet) override;
+    void SetSource(TFormEdit *page, RCompile *results, int rowSet) override;
 
     int AutoRowCount() const { return rowKinds.GetCount(); }
     QString GetAutoTypeText(int row) const;

@@ -189,7 +189,7 @@ void RTemplateView::InstallTemplateModel()
             [this](const QModelIndex &current) { findCurrentRow.store(current.row()); });
 }
 
-int RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
+void RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
 {
     RFile *file = p ? p->GetFile() : nullptr;
     if (p != page || r != results || set != rowSet || file != document) {
@@ -202,9 +202,10 @@ int RTemplateView::SetSource(TFormEdit *p, RCompile *r, int set)
         rowSet = set;
     }
     Refresh();
-    if (!currentIndex().isValid() && tableModel->rowCount() > 0)
+    if (currentIndex().isValid())
+        return;
+    if (tableModel->rowCount() > 0)
         setCurrentIndex(tableModel->index(0, 0));
-    return results ? ListCount() : 0;
 }
 
 void RTemplateView::Refresh()

@@ -84,7 +84,7 @@ public:
     // Makes pages create this view for their results area.
     static void InstallAsPageGrid();
 
-    int SetSource(TFormEdit *page, RCompile *results, int rowSet) override;
+    void SetSource(TFormEdit *page, RCompile *results, int rowSet) override;
     void Refresh() override;
     void SetColumnState(int count, int32_t *widths, int32_t *formats, int32_t *startMode,
                         int32_t *selectBy, int32_t *wheelSelects, int32_t *showLocals) override;
@@ -275,8 +275,8 @@ public:
     static int RunFindJob(RTemplateView *view, RThreadFind *thread, int mode);
     // Selects the innermost variable covering position: 0, or -1 with a
     // status warning.
-    int SelectVariableAtPosition(Rint64 position, int focus) override;
-    int SelectRow(int row, Rint64 position, int focus, int allowLocal) override;
+    int SelectVariableAtPosition(Rint64 position, int focus);
+    int SelectRow(int row, Rint64 position, int focus, int allowLocal);
     // Cancels a search running on this view and waits for its end.
     void StopFindInResults();
 

@@ -352,7 +352,7 @@ int TFormDisasm::Disassemble(TFormEdit *page)
         }
     }
     // The earlier listing goes first.
-    RCompile *compile = page->GetDisassemblyResults();
+    RCompile *compile = page->GetDisasmCompile();
     RVariableRows::FreeRowLists(compile);
     compile->Clear(true);
     if (length <= 0)

@@ -78,9 +78,9 @@ public:
         for (int i = 0; fore && back && i < width; ++i)
             fore[i] = back[i] = -1;
     }
-    REditEditResult EditorEdit(const REditTypedEdit &) override
+    REditEditResult EditorTypeBytes(const REditTypedEdit &) override
     {
-        calls << "EditorEdit";
+        calls << "EditorTypeBytes";
         return REditEditResult::Refused;
     }
     REditEditResult EditorDeleteBytes(REditOrvo &, const REditDeleteEdit &, Rint64 &) override

@@ -92,7 +92,7 @@ private:
         rules.insertMode = insertTyped;
         return rules;
     }
-    REditEditResult EditorEdit(const REditTypedEdit &edit) override
+    REditEditResult EditorTypeBytes(const REditTypedEdit &edit) override
     {
         if (Refuse('E', edit.pos, 0, 1) || edit.count <= 0)
             return REditEditResult::Refused;

@@ -100,7 +100,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     page.calls.clear();
     emit v->OnCursorMove();
     emit v->OnSelect(1);
-    v->page->EditorEdit(REditTypedEdit());
+    v->page->EditorTypeBytes(REditTypedEdit());
     v->page->EditorDeleteBytes(*v, REditDeleteEdit(), a);
     emit v->OnFocus(Qt::MouseFocusReason);
     emit v->OnSynchronize(0, 1, 0);
@@ -121,7 +121,7 @@ TEST_F(ContainerTest, SetupEditorMakesTheTwentySevenConnections)
     emit rig.area.Ruler->customContextMenuRequested(QPoint(2, 2));
     const QStringList pageSlots = {"EditorCursorMove",
                                    "EditorSelect",
-                                   "EditorEdit",
+                                   "EditorTypeBytes",
                                    "EditorDeleteBytes",
                                    "EditorFocus",
                                    "EditorSynchronize",

@@ -4,9 +4,6 @@
 
 #include "base/files/RFolders.h"
 #include "editor/REditOrvo.h"
-#include "lang/interp/RCompile.h"
-#include "page/RResultsGrid.h"
-#include "widgets/RDockHeader.h"
 #include "TestUtil.h"
 #include "analysis/RCompare.h"
 #include "platform/RDrives.h"
@@ -238,25 +235,4 @@ TEST_F(CommandLineTest, FilesOnTheCommandLineTakeThePlaceOfTheEmptyPage)
     const QString a = MakeFile(QStringLiteral("a.bin"), "aa");
     ASSERT_EQ(Arg(a), 0);
     EXPECT_EQ(PageCount(), 1);
-}
-
-// "-template:" runs the template on the page by name, as Run Template
-// does: a template that highlights lines shows its results there too.
-TEST_F(CommandLineTest, TemplateOptionShowsTheResultsOfALineHighlighter)
-{
-    ASSERT_EQ(Arg(MakeFile(QStringLiteral("t1.txt"), "one\ntwo\nthree\n")), 0);
-    TFormEdit *page = gCurrentEditor;
-    ASSERT_TRUE(page);
-    const QString bt =
-        MakeFile(QStringLiteral("rl.bt"),
-                 "uchar first;\n"
-                 "void HighlightLineRealtime(int64 line, wchar_t text[], int fore[], int back[],\n"
-                 "                           int count, int &state) {}\n");
-    ASSERT_EQ(Arg(QStringLiteral("-template:") + bt), 0);
-    WaitForRuns();
-    ASSERT_TRUE(page->templateResults);
-    EXPECT_GE(page->templateResults->HighlightLineFunction, 0);
-    EXPECT_EQ(page->GridAuto->Results(), page->templateResults);
-    EXPECT_EQ(page->DockHeader->text(), QStringLiteral("Template Results - rl.bt"));
-    EXPECT_EQ(page->DockHeader->showRefresh, 1);
 }

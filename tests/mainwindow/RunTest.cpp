@@ -13,7 +13,6 @@
 #include "lang/interp/RCompileThread.h"
 #include "lang/interp/RDebugState.h"
 #include "lang/interp/RVariable.h"
-#include "editor/REditOrvo.h"
 #include "widgets/RTabWidget.h"
 #include "mainwindow/RMainWindowServices.h"
 #include "page/RResultsGrid.h"
@@ -36,8 +35,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
-#include <QHelpEvent>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -250,44 +247,6 @@ TEST_F(RunTest, ATemplateRunsOnItsPageAndShowsItsResults)
                                 QStringLiteral("' on '") + page->GetFileName()))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Template executed successfully.")));
-}
-
-// Resting the pointer on a byte a template mapped shows the variables over
-// it as a tool tip, innermost last; the option turns the hints off.
-TEST_F(RunTest, RestingOnAMappedByteShowsTheVariableHint)
-{
-    TFormEdit *page =
-        Open(MakeFile(QStringLiteral("hint.bin"), QByteArray("AB") + QByteArray(30, '\0')));
-    ASSERT_TRUE(page);
-    const QString bt =
-        MakeFile(QStringLiteral("hint.bt"), "uchar a;\nstruct S { uchar m; ushort n; } s;\n");
-    ASSERT_EQ(w->RunScriptOrTemplate(2, page, bt, 0, QString(), 1, nullptr), 0);
-    WaitForRuns();
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    REditOrvo *view = page->MainView();
-    ASSERT_TRUE(view);
-    const auto hover = [&](Rint64 address) {
-        double x = 0;
-        int y = 0;
-        if (!view->GetAddressPoint(address, 0, false, &x, &y))
-            return QStringLiteral("(not on screen)");
-        const QPoint at(int(x) + 2, y + view->rowHeight / 2);
-        QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
-        QApplication::sendEvent(view, &tip);
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        return shown;
-    };
-    EXPECT_EQ(hover(0), QStringLiteral("a = 65"));
-    EXPECT_EQ(hover(1), QStringLiteral("s\n   m = 66"));
-    // Unticked in the options: no hint.
-    gConfig->ShowVariableHints = 0;
-    w->ApplyOptionsToWindow();
-    EXPECT_EQ(hover(0), QString());
-    gConfig->ShowVariableHints = 1;
-    w->ApplyOptionsToWindow();
-    EXPECT_EQ(hover(0), QStringLiteral("a = 65"));
 }
 
 // A script page keeps the page its last run acted on; closing that page
@@ -1077,10 +1036,10 @@ TEST_F(RunTest, AColourlessRunClearsTheRangesWithoutWalkingItsVariables)
     RVariable *b = FindInList(results->Variables, "b");
     ASSERT_TRUE(b);
     b->EditRare().Colors = RColor(0x10, 0x20);
-    page->UpdateTemplateColors();
+    page->RebuildTemplateColors();
     EXPECT_EQ(TemplateColorTexts(page), QStringList());
     results->NoteColor(b->Rare().Colors);
-    page->UpdateTemplateColors();
+    page->RebuildTemplateColors();
     EXPECT_EQ(TemplateColorTexts(page), QStringList{"1+1 10/20"});
 }
 

@@ -319,46 +319,6 @@ TEST_F(ViewCommands, ColumnModeMakesKeyboardSelectionsColumns)
     EXPECT_EQ(page->GetSelectionSize(), 7);
 }
 
-// With the mode on, a plain drag of the mouse makes a column too.
-TEST_F(ViewCommands, ColumnModeMakesMouseDragsColumns)
-{
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    TFormEdit *page = OpenAs(QStringLiteral("d.txt"), QByteArray("abcdef\nghijkl\nmnopqr\n"),
-                             QStringLiteral("&Text"));
-    ASSERT_TRUE(page);
-    REditOrvo *view = page->CurrentView();
-    QApplication::processEvents();
-    const auto point = [&](Rint64 address) {
-        double x = 0;
-        int y = 0;
-        EXPECT_TRUE(view->GetAddressPoint(address, 0, false, &x, &y)) << address;
-        return QPoint(int(x) + 1, y + view->rowHeight / 2);
-    };
-    const auto drag = [&](Rint64 from, Rint64 to) {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, point(from));
-        QMouseEvent move(QEvent::MouseMove, QPointF(point(to)),
-                         QPointF(view->mapToGlobal(point(to))), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, point(to));
-    };
-    w->ActionSelectColumnMode->trigger();
-    ASSERT_EQ(page->columnMode, 1);
-    // "b" of the first line to "e" of the third: columns 1 to 3 of three lines.
-    drag(1, 18);
-    EXPECT_TRUE(page->IsColumnSelection());
-    EXPECT_DOUBLE_EQ(view->columnSelectionWidth, 3 * view->charWidth);
-    w->UpdateStatusValue();
-    EXPECT_EQ(w->StatusField(2)->text(), QStringLiteral("Sel: 3 lines, 3 cols"));
-    // Off again: a drag selects the bytes between (it starts a character on,
-    // so that it is no double click).
-    w->ActionSelectColumnMode->trigger();
-    drag(2, 19);
-    EXPECT_FALSE(page->IsColumnSelection());
-    EXPECT_EQ(page->GetSelectionSize(), 17);
-}
-
 // Template and script pages keep source files' slightly wider marker
 // column when their addresses are hidden.
 TEST_F(ViewCommands, TemplatePagesWidenTheHiddenAddressColumn)

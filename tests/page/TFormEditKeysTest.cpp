@@ -2,14 +2,12 @@
 // document's bytes are what the user would get.
 #include "PageTestSupport.h"
 
-#include "config/records/RSyntax.h"
 #include "document/RUndoLog.h"
 #include "page/RResultsGrid.h"
 #include "editor/REditActions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,31 +123,8 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     fi->indentSize = 4;
     fi->insertSpaces = 0;
     const QByteArray line("    if (a) {");
-    // The syntax rows as the defaults name them; the step follows the
-    // page's syntax also with highlighting switched off.
-    env.config.SyntaxHighlightingEnabled = 0;
-    const struct
-    {
-        const char *menu, *language;
-        int id;
-    } rows[] = {{"&C/C++", "cpp", 1},
-                {"&Orvo", "orvo", 2},
-                {"&Python", "python", 37},
-                {"&Bash", "bash", 8}};
-    for (const auto &r : rows) {
-        auto *s = new RSyntax;
-        s->MenuText = QString::fromLatin1(r.menu);
-        s->InjectionName = QString::fromLatin1(r.language);
-        s->SetId(r.id);
-        env.config.Syntaxes.Append(s);
-    }
-    const auto freeRows = qScopeGuard([&] {
-        for (int i = 0; i < env.config.Syntaxes.Count; ++i)
-            delete env.config.Syntaxes.At<RSyntax>(i);
-        env.config.Syntaxes.Clear();
-    });
     Page p(edittest::MakeDoc(line), std::move(fi), CHARSET_ANSI);
-    p.page->SetSyntax(1, false);
+    p.page->templateName = QStringLiteral("CPP");
     EXPECT_EQ(p.page->GetIndentLanguage(), 1);
     Ready(p);
     p.page->SetCursorPosition(line.size(), RNavReason::None);
@@ -162,13 +137,7 @@ TEST(PageKeys, EnterIndentsAfterABraceOnACppPage)
     EXPECT_EQ(p.page->GetCursorPosition(), bytes.size());
     EXPECT_EQ(p.View()->autoIndentActive, 1);
 
-    for (const auto &[id, kind] : {std::pair{2, 1}, std::pair{37, 2}, std::pair{8, 0}}) {
-        p.page->SetSyntax(id, false);
-        EXPECT_EQ(p.page->GetIndentLanguage(), kind) << id;
-    }
-    // Without a syntax the file the file bar names decides.
-    p.page->SetSyntax(-1, false);
-    p.page->templateName = QStringLiteral("/syntax/Python.syntaxorvo");
+    p.page->templateName = QStringLiteral("Python");
     EXPECT_EQ(p.page->GetIndentLanguage(), 2);
     p.page->templateName = QStringLiteral("Text");
     EXPECT_EQ(p.page->GetIndentLanguage(), 0);

@@ -41,7 +41,6 @@ TEST(TemplateView, BindsThePageGridAndTitlesTheHeader)
     ASSERT_TRUE(r.grid);
     EXPECT_EQ(r.grid->objectName(), QStringLiteral("GridAuto"));
     EXPECT_EQ(r.grid->Results(), r.results);
-    EXPECT_EQ(r.page()->BindTemplateResults(), 2);
     EXPECT_EQ(r.grid->model()->rowCount(), 2);
     EXPECT_EQ(r.grid->model()->columnCount(), 7);
     EXPECT_EQ(r.grid->currentIndex(), r.grid->model()->index(0, 0));
@@ -63,14 +62,12 @@ TEST(TemplateView, RealtimeResultsNotRunHereLeaveTheGridEmpty)
     ASSERT_EQ(r.runResult, 0);
     ASSERT_GE(r.results->HighlightLineFunction, 0);
     EXPECT_EQ(r.grid->Results(), nullptr);
-    EXPECT_EQ(r.page()->BindTemplateResults(), 0);
     EXPECT_EQ(r.page()->DockHeader->text(), QStringLiteral("Template Results"));
     EXPECT_EQ(r.page()->DockHeader->showRefresh, 0);
     // Run on the page itself, the same results are shown.
     r.page()->templateRanHere = 1;
     r.page()->UpdateTemplateResults();
     EXPECT_EQ(r.grid->Results(), r.results);
-    EXPECT_EQ(r.page()->BindTemplateResults(), 1);
     EXPECT_EQ(r.page()->DockHeader->text(), QStringLiteral("Template Results - case.bt"));
     EXPECT_EQ(r.page()->DockHeader->showRefresh, 1);
 }
