@@ -161,16 +161,6 @@ struct RExplorerState : RConfigRecord<RExplorerState>
     bool operator==(const RExplorerState &o) const;
 };
 
-// Reads a results panel's two per-column arrays from the configuration
-// stream: storedCount values into first, then storedCount into second
-// (int32, host byte order); nothing when storedCount <= 0. Arrays stored
-// shorter than currentCount keep element 4: stored entries from index 4 on
-// go one element further. Entries that would land at or past currentCount
-// are read and dropped. False, with the arrays untouched, when the stream
-// ends early.
-bool ReadTableColumnState(FILE *stream, int32_t *first, int32_t *second, int storedCount,
-                          int currentCount);
-
 // Column state of a results grid: per-column widths and display formats.
 struct RGridColumns : RConfigRecord<RGridColumns>
 {
@@ -238,9 +228,6 @@ struct RChecksumDialogState : RConfigRecord<RChecksumDialogState>
     QString crcTexts[6];
     void Serialize(RStreamIO &io);
     bool operator==(const RChecksumDialogState &o) const;
-    // Set while the dialog exists: brings its size and options state into
-    // the block before it is written.
-    static inline void (*BeforeWriteHook)(RChecksumDialogState &state) = nullptr;
 };
 
 // Row 11: the Base Converter.

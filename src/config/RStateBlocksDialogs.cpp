@@ -27,8 +27,6 @@ bool RExportDialogState::operator==(const RExportDialogState &o) const
 
 void RChecksumDialogState::Serialize(RStreamIO &io)
 {
-    if (io.IsWriting() && BeforeWriteHook)
-        BeforeWriteHook(*this);
     io.Value(rangeMode);
     io.Value(algorithms);
     io.Value(ignoreRanges);

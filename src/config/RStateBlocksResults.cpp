@@ -9,41 +9,36 @@ using namespace RConfigVersion;
 
 // ---- Results grids
 
-bool ReadTableColumnState(FILE *stream, int32_t *first, int32_t *second, int storedCount,
-                          int currentCount)
-{
-    if (storedCount <= 0)
-        return true;
-    std::vector<int32_t> values(size_t(storedCount) * 2);
-    if (std::fread(values.data(), sizeof(int32_t), values.size(), stream) != values.size())
-        return false;
-    for (int i = 0; i < storedCount; ++i) {
-        const int to = (storedCount < currentCount && i >= 4) ? i + 1 : i;
-        if (to < currentCount) {
-            first[to] = values[size_t(i)];
-            second[to] = values[size_t(storedCount + i)];
-        }
-    }
-    return true;
-}
-
+// Stored arrays shorter than the grid's keep the fifth column's value: the
+// stored fifth entry and those after it move one column on.
 void RGridColumns::Serialize(RStreamIO &io)
 {
     int32_t stored = count;
     if (!io.Count(stored, 8) || stored == 0)
         return;
-    if (io.IsReading()) {
-        // More columns than any grid has: the fields after them would be
-        // read from the next record.
-        if (stored > Max || !ReadTableColumnState(io.Stream(), widths, formats, stored,
-                                                  std::min<int32_t>(count, Max)))
-            io.Fail();
+    // More columns than any grid has: the fields after them would be read
+    // from the next record.
+    if (io.IsReading() && stored > Max) {
+        io.Fail();
         return;
     }
-    for (int32_t i = 0; i < stored; ++i)
-        io.Value(widths[i]);
-    for (int32_t i = 0; i < stored; ++i)
-        io.Value(formats[i]);
+    std::vector<int32_t> w(widths, widths + (io.IsWriting() ? stored : 0));
+    std::vector<int32_t> fm(formats, formats + (io.IsWriting() ? stored : 0));
+    w.resize(size_t(stored));
+    fm.resize(size_t(stored));
+    for (int32_t &x : w)
+        io.Value(x);
+    for (int32_t &x : fm)
+        io.Value(x);
+    if (io.IsWriting())
+        return;
+    for (int32_t i = 0; i < stored; ++i) {
+        const int32_t to = (stored < count && i >= 4) ? i + 1 : i;
+        if (to < count && to < Max) {
+            widths[to] = w[size_t(i)];
+            formats[to] = fm[size_t(i)];
+        }
+    }
 }
 
 bool RGridColumns::operator==(const RGridColumns &o) const

@@ -344,10 +344,7 @@ void TFormOutputProcess::BuildContextMenus()
         sub->addAction(ActionDisplayFormatDecimal[c]);
     }
     FormatMenu->addSeparator();
-    // The menu that shows the submenu owns it.
-    QMenu *selectBy = GridProcess->CreateSelectByMenu();
-    selectBy->setParent(FormatMenu, selectBy->windowFlags());
-    FormatMenu->addMenu(selectBy);
+    GridProcess->AddSelectByMenu(FormatMenu);
 
     GridMenu = new QMenu(this);
     GridProcess->AddCopyMenu(GridMenu);

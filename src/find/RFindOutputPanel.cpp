@@ -276,9 +276,8 @@ void RFindOutputPanel::OnGridCurrentChanged(const QModelIndex &current)
     PaintBox->update();
 }
 
-void RFindOutputPanel::OnGridFocusIn()
+void RFindOutputPanel::OnGridFocusIn(Qt::FocusReason reason)
 {
-    const Qt::FocusReason reason = Grid->LastFocusReason();
     // Returning to the grid re-selects its hit; the window's activation or
     // a closed menu gives back a focus that never left the grid's hit.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -351,10 +350,7 @@ void RFindOutputPanel::BuildContextMenu()
     size->addSeparator();
     size->addAction(ActionShowSizeColumn);
     DisplayFormatMenu->addSeparator();
-    // The menu that shows the submenu owns it.
-    QMenu *selectBy = Grid->CreateSelectByMenu();
-    selectBy->setParent(DisplayFormatMenu, selectBy->windowFlags());
-    DisplayFormatMenu->addMenu(selectBy);
+    Grid->AddSelectByMenu(DisplayFormatMenu);
 
     ContextMenu = new QMenu(this);
     ContextMenu->addAction(ActionExpandAll);

@@ -78,7 +78,7 @@ public:
 
     // ---- slots of the grid, strip, splitter and actions
     void OnGridCurrentChanged(const QModelIndex &current);
-    void OnGridFocusIn();
+    void OnGridFocusIn(Qt::FocusReason reason);
     void OnGridMouseDown(QPoint pos);
     void OnGridToggleOpen(int open);
     void OnHeaderContextMenu(const QPoint &pos);

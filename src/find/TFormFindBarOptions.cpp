@@ -192,11 +192,6 @@ TFormFindBarOptions::TFormFindBarOptions(TFormFindBar *bar)
     // belongs to the in-files modes.
     connect(GroupAdvancedOptions, &RGroupBox::groupExpanded, this,
             &TFormFindBarOptions::ShowModeAdvancedOptions);
-    // Kept however the popup closes (Escape does not copy its fields back).
-    connect(GroupAdvancedOptions, &RGroupBox::groupExpanded, this, [this](int expanded) {
-        if (m_bar)
-            m_bar->State().advancedOptionsExpanded = expanded;
-    });
     connect(CheckMatchCase, &QCheckBox::clicked, this,
             &TFormFindBarOptions::on_CheckMatchCase_clicked);
     connect(CheckWholeWord, &QCheckBox::clicked, this,

@@ -21,7 +21,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <vector>
 #endif
 
 static void InitFramelessResources()
@@ -456,41 +455,6 @@ void QGoodWindow::emitButtonState(qint64 area, int offset)
     emit captionButtonStateChanged(CaptionButtonState(base + offset));
 }
 
-// A minimise leaves "initial state: iconic" in the window's hints, and the
-// window manager reads it at every map: a window brought back by the
-// manager (its owner activated) and hidden later would map iconic again
-// and take the windows it belongs to along.
-static void ClearIconicHint(QWidget *window)
-{
-#ifdef ORVO_HAVE_XCB
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
-    if (!reply)
-        return;
-    // flags, input, initial state, ...: the state counts with flag 2.
-    constexpr uint32_t kStateHint = 2, kNormalState = 1, kIconicState = 3;
-    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
-        auto *hints = static_cast<const uint32_t *>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        if ((hints[0] & kStateHint) && hints[2] == kIconicState) {
-            std::vector<uint32_t> normal(hints, hints + count);
-            normal[2] = kNormalState;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
-                                XCB_ATOM_WM_HINTS, 32, uint32_t(count), normal.data());
-            xcb_flush(c);
-        }
-    }
-    free(reply);
-#else
-    Q_UNUSED(window)
-#endif
-}
-
 bool QGoodWindow::event(QEvent *event)
 {
     switch (event->type()) {
@@ -516,10 +480,6 @@ bool QGoodWindow::event(QEvent *event)
     case QEvent::Show:
         if (!isFullScreen())
             m_styleMode = NormalStyle;
-        // Sent before the window is mapped: one that is not minimised maps
-        // normal, whatever an earlier minimise left in its hints.
-        if (!(windowState() & Qt::WindowMinimized))
-            ClearIconicHint(this);
         // Maximised while hidden: the screen is filled once the window shows.
         if (!hasWindowManager())
             QTimer::singleShot(0, this, &QGoodWindow::fillScreenUnmanaged);

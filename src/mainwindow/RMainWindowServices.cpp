@@ -1183,10 +1183,6 @@ class RMainTabHost : public RTabGroupHost
 {
 public:
     QWidget *MainWindow() override { return gMainWindow; }
-    const RDocumentPageInfo *DocumentPageInfo(QWidget *page) override
-    {
-        return gMainWindow ? gMainWindow->LayoutInfoOf(page) : nullptr;
-    }
     RTabWidget *NewTabWidget(RTabWidgetStack *stack, int index, bool floating) override
     {
         return gMainWindow ? gMainWindow->CreateTabGroupWidget(stack, index, floating, false)
@@ -1196,14 +1192,8 @@ public:
     {
         if (!window)
             return;
-        // The main window's frame, whose page becomes the current file (a
-        // closed floating window leaves its hidden page current otherwise).
-        QWidget *top = window->window();
-        top->raise();
-        if (gMainWindow)
-            gMainWindow->ActivateTabGroupWindow(top);
-        else
-            top->activateWindow();
+        window->activateWindow();
+        window->raise();
     }
     void WindowDragEnter(QDragEnterEvent *event) override
     {

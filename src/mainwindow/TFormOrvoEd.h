@@ -170,9 +170,6 @@ public:
     QDockWidget *DockAt(int index) const;
     int GetDockCount() const { return m_docks.GetCount(); }
     void UpdateDockTitleBars();
-    // Icons on the tabs of the docked and grouped panels; the window's
-    // layout makes the tabs when it runs, so moves queue this.
-    void RefreshDockTabIcons();
     void UpdateDockTitleBar(QDockWidget *dock);
     static void SetDockTabIcons(QTabBar *bar);
     static QString DockTabIconName(const QString &text);
@@ -1246,9 +1243,6 @@ public:
     static struct RStoredLayout &LastRunLayout();
     // Stores the current windows, tab groups and files into the layout.
     void CaptureWorkspaceLayout(class RWorkspaceLayout &layout);
-    // What the layout saving reads of a document page; null for other
-    // pages. Valid until the next call.
-    const class RDocumentPageInfo *LayoutInfoOf(QWidget *page) const;
 
     void UpdateSelectActions();
     void UpdateSearchActions();

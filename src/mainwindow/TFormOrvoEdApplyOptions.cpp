@@ -145,16 +145,15 @@ void TFormOrvoEd::SyncStartPagePlacement()
 void TFormOrvoEd::RelayoutTabGroupToolbars()
 {
     auto relayout = [](RTabWidgetStack *stack) {
-        if (!stack)
-            return;
-        // New tab heights and fonts reach the size hints first.
-        for (int g = 0; g < stack->GetCount(); ++g) {
-            if (RTabWidget *group = stack->GetTabWidget(g)) {
-                group->tabBar()->updateGeometry();
-                group->updateGeometry();
-            }
+        for (int g = 0; stack && g < stack->GetCount(); ++g) {
+            RTabWidget *group = stack->GetTabWidget(g);
+            if (!group)
+                continue;
+            group->tabBar()->updateGeometry();
+            if (QLayout *layout = group->layout())
+                layout->invalidate();
+            group->updateGeometry();
         }
-        stack->ActivateGroupLayouts();
     };
     relayout(gMainTabStack);
     for (int i = 0; i < FloatingWindowCount(); ++i)

@@ -60,9 +60,8 @@ bool TFormOrvoEd::SetCurrentFile(REditPage *widget, bool force)
             if (stack && stack != gMainTabStack && !IsNoUserInterface()) {
                 const int at = FindFloatingWindowIndex(stack);
                 if (at >= 0) {
-                    RFloatingDockWidget *floating = FloatingWindow(at);
-                    if (!floating->IsVisible() || (floating->host && floating->host->isMinimized()))
-                        floating->Show();
+                    if (!FloatingWindow(at)->IsVisible())
+                        FloatingWindow(at)->Show();
                 } else if (QWidget *top = stack->window(); top && top->isHidden()) {
                     top->show();
                 }

@@ -132,9 +132,9 @@ QString TFormOrvoEd::DockTabIconName(const QString &text)
 void TFormOrvoEd::SetDockTabIcons(QTabBar *bar)
 {
     bar->setElideMode(Qt::ElideNone);
-    // By text every time: a panel docked back gets a new tab, or one that
-    // held another panel's icon.
     for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->tabIcon(i).isNull())
+            continue;
         const QString name = DockTabIconName(bar->tabText(i));
         if (!name.isEmpty())
             bar->setTabIcon(i, QIcon(QStringLiteral(":/Icons/resources/") + name +
@@ -172,21 +172,10 @@ void TFormOrvoEd::UpdateDockTitleBar(QDockWidget *dock)
     dock->setTitleBarWidget(header);
 }
 
-void TFormOrvoEd::RefreshDockTabIcons()
+void TFormOrvoEd::UpdateDockTitleBars()
 {
     for (QTabBar *bar : findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
         SetDockTabIcons(bar);
-    for (int i = 0; i < m_docks.GetCount(); ++i) {
-        QWidget *owner = DockAt(i)->parentWidget();
-        if (owner && owner != this)
-            for (QTabBar *bar : owner->findChildren<QTabBar *>())
-                SetDockTabIcons(bar);
-    }
-}
-
-void TFormOrvoEd::UpdateDockTitleBars()
-{
-    RefreshDockTabIcons();
     for (int i = 0; i < m_docks.GetCount(); ++i)
         UpdateDockTitleBar(DockAt(i));
     for (int i = 0; i < m_docks.GetCount(); ++i) {
@@ -194,6 +183,8 @@ void TFormOrvoEd::UpdateDockTitleBars()
         QWidget *owner = dock->parentWidget();
         if (!owner || owner == this)
             continue;
+        for (QTabBar *bar : owner->findChildren<QTabBar *>())
+            SetDockTabIcons(bar);
         QPalette pal = owner->palette();
         pal.setColor(QPalette::Window, palette().color(QPalette::Window));
         owner->setPalette(pal);

@@ -35,67 +35,53 @@ QString BareName(const QString &path)
 // A recovery entry whose changes the user kept for later.
 constexpr int kRecoveryKeptForLater = 3;
 
-// What the layout saving reads of a document page. A document never saved
-// is left out unless its changes were kept for later (its name with its
-// identifier finds them again); an explicitly chosen syntax that is gone
-// is kept as "Plain".
-class RPageLayoutInfo : public RDocumentPageInfo
+// The record of one page of a group for a layout; false for pages that
+// cannot be opened again (a document never saved, unless its changes were
+// kept for later: its name with its identifier finds them again).
+bool DescribePage(QWidget *widget, RLayoutFile &file, const RRecoveryManager *recovery)
 {
-public:
-    TFormEdit *page = nullptr;
-    const RRecoveryManager *recovery = nullptr;
-
-    bool IsUnsavedUntitled() const override
-    {
+    if (auto *page = qobject_cast<TFormEdit *>(widget)) {
         RFile *doc = page->GetFile();
         if (!doc || page->GetFileName().isEmpty())
-            return true;
-        const bool kept = recovery && recovery->GetState(doc) == kRecoveryKeptForLater;
-        return doc->IsUntitled() && !kept;
+            return false;
+        const bool kept =
+            recovery && recovery->GetState(doc) == kRecoveryKeptForLater;
+        if (doc->IsUntitled() && !kept)
+            return false;
+        file.name = doc->IsUntitled() ? page->GetFileIdentifier() : page->GetFileName();
+        file.readOnly = doc->IsReadOnly();
+        file.scrollX = page->GetHorizontalScroll();
+        file.topLine = page->GetTopLine();
+        file.cursorPos = page->GetCursorPosition();
+        file.selStart = page->GetSelectionStart();
+        file.selSize = page->GetSelectionSize();
+        // A column band keeps its edges too, or it comes back as a stream.
+        if (page->IsColumnSelection()) {
+            file.selColumnStart = page->GetColumnSelectionLeft();
+            file.selColumnSize = page->GetColumnSelectionWidth();
+        }
+        file.startingAddress = page->GetStartingAddress();
+        if (page->scriptChosen)
+            file.script = page->scriptName;
+        if (page->templateChosen)
+            file.templateName = page->templateName;
+        if (page->runOnFileChosen)
+            file.target = page->runOnFileName;
+        if (page->syntaxChosenExplicitly) {
+            // By id: with highlighting off the chosen row is kept but not in use.
+            const RSyntax *chosen =
+                page->syntaxId > 0 && gConfig ? gConfig->FindSyntax(page->syntaxId) : nullptr;
+            file.syntax = chosen ? chosen->MenuText : QStringLiteral("Plain");
+        }
+        file.highlights = page->GetHighlightIdsText();
+        return true;
     }
-    QString GetFileIdentifier() const override
-    {
-        return page->GetFile()->IsUntitled() ? page->GetFileIdentifier() : page->GetFileName();
-    }
-    bool IsReadOnly() const override { return page->GetFile()->IsReadOnly(); }
-    qint64 GetHorizontalScroll() const override { return page->GetHorizontalScroll(); }
-    qint64 GetTopLine() const override { return page->GetTopLine(); }
-    qint64 GetCursorPosition() const override { return page->GetCursorPosition(); }
-    qint64 GetSelectionStart() const override { return page->GetSelectionStart(); }
-    qint64 GetSelectionSize() const override { return page->GetSelectionSize(); }
-    // A column band keeps its edges too, or it comes back as a stream.
-    double GetColumnSelectionStart() const override
-    {
-        return page->IsColumnSelection() ? page->GetColumnSelectionLeft() : -1;
-    }
-    double GetColumnSelectionSize() const override
-    {
-        return page->IsColumnSelection() ? page->GetColumnSelectionWidth() : -1;
-    }
-    qint64 GetStartingAddress() const override { return page->GetStartingAddress(); }
-    QString GetExplicitScript() const override
-    {
-        return page->scriptChosen ? page->scriptName : QString();
-    }
-    QString GetExplicitTemplate() const override
-    {
-        return page->templateChosen ? page->templateName : QString();
-    }
-    QString GetExplicitTarget() const override
-    {
-        return page->runOnFileChosen ? page->runOnFileName : QString();
-    }
-    QString GetExplicitSyntax() const override
-    {
-        if (!page->syntaxChosenExplicitly)
-            return QString();
-        // By id: with highlighting off the chosen row is kept but not in use.
-        const RSyntax *chosen =
-            page->syntaxId > 0 && gConfig ? gConfig->FindSyntax(page->syntaxId) : nullptr;
-        return chosen ? chosen->MenuText : QStringLiteral("Plain");
-    }
-    QString GetHighlightListText() const override { return page->GetHighlightIdsText(); }
-};
+    auto *other = qobject_cast<REditPage *>(widget);
+    if (!other)
+        return false;
+    file.name = other->GetTitle();
+    return true;
+}
 } // namespace
 
 RStoredLayout &TFormOrvoEd::LastRunLayout()
@@ -107,27 +93,45 @@ RStoredLayout &TFormOrvoEd::LastRunLayout()
     return block ? block->Data.layout : none;
 }
 
-const RDocumentPageInfo *TFormOrvoEd::LayoutInfoOf(QWidget *page) const
-{
-    // One page at a time: the stack reads it before it asks for the next.
-    static RPageLayoutInfo info;
-    info.page = qobject_cast<TFormEdit *>(page);
-    info.recovery = m_recovery;
-    return info.page ? &info : nullptr;
-}
-
 void TFormOrvoEd::CaptureWorkspaceLayout(RWorkspaceLayout &layout)
 {
     if (RStoredLayout *record = layout.Record())
         *record = RStoredLayout();
-    // The main window, then the floating windows: each stack appends its
-    // window record and the records of its pages.
     std::vector<RTabWidgetStack *> stacks{gMainTabStack};
     for (int i = 0; i < FloatingWindowCount(); ++i)
         stacks.push_back(FloatingStack(i));
-    for (RTabWidgetStack *stack : stacks)
-        if (stack)
-            stack->SaveLayout(layout, gCurrentTabPage);
+    for (size_t w = 0; w < stacks.size(); ++w) {
+        RTabWidgetStack *stack = stacks[w];
+        if (!stack)
+            continue;
+        QRect geometry(0, 0, 0, 0);
+        bool visible = true;
+        if (w > 0) {
+            QWidget *top = stack->window();
+            geometry = top->isMinimized() ? top->normalGeometry() : top->geometry();
+            visible = top->isVisible() && !top->isMinimized();
+        }
+        const int at = layout.AddWindow(stack->IsVertical(), geometry, visible);
+        for (int size : stack->splitter->sizes())
+            layout.AddWindowSize(at, size);
+        for (int g = 0; g < stack->GetCount(); ++g) {
+            RTabWidget *group = stack->GetTabWidget(g);
+            for (int t = 0; group && t < group->count(); ++t) {
+                QWidget *widget = group->widget(t);
+                RLayoutFile file;
+                if (DescribePage(widget, file, m_recovery)) {
+                    file.window = at;
+                    file.group = g;
+                    file.active = group->currentWidget() == widget;
+                    layout.AddFile(file);
+                }
+                // A current page that is not kept (a new untitled one)
+                // selects the record written just before it.
+                if (widget == gCurrentTabPage)
+                    layout.SetCurrentFileIndex(layout.GetFileCount() - 1);
+            }
+        }
+    }
 }
 
 // ---- Projects and workspaces

@@ -83,12 +83,22 @@ TFormEdit *TFormOrvoEd::FindEditorByCompile(const void *compile) const
 
 REditPage *TFormOrvoEd::FindPageByTitle(const QString &text) const
 {
-    if (REditPage *page = gMainTabStack ? gMainTabStack->FindPage(text) : nullptr)
+    auto search = [&](RTabWidgetStack *stack) -> REditPage * {
+        for (int g = 0; stack && g < stack->GetCount(); ++g) {
+            RTabWidget *group = stack->GetTabWidget(g);
+            for (int t = 0; group && t < group->count(); ++t) {
+                auto *page = qobject_cast<REditPage *>(group->widget(t));
+                if (page && page->GetTitle() == text)
+                    return page;
+            }
+        }
+        return nullptr;
+    };
+    if (REditPage *page = search(gMainTabStack))
         return page;
     for (int i = 0; i < FloatingWindowCount(); ++i)
-        if (RTabWidgetStack *stack = FloatingStack(i))
-            if (REditPage *page = stack->FindPage(text))
-                return page;
+        if (REditPage *page = search(FloatingStack(i)))
+            return page;
     return nullptr;
 }
 

@@ -9,7 +9,6 @@
 #include "config/RConfig.h"
 #include "document/RFile.h"
 #include "page/TFormEdit.h"
-#include "ui/RWindowPlacement.h"
 #include "widgets/RFloatingDockWindow.h"
 #include "widgets/RTabBar.h"
 #include "widgets/RTabWidget.h"
@@ -17,8 +16,6 @@
 
 #include <QDataStream>
 #include <QDockWidget>
-#include <QGuiApplication>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -280,30 +277,14 @@ void TFormOrvoEd::On_DockPanelMoved(Qt::DockWidgetArea area)
     m_docksAsReset = false;
     if (auto *dock = qobject_cast<QDockWidget *>(sender()))
         UpdateDockTitleBar(dock);
-    QTimer::singleShot(0, this, &TFormOrvoEd::RefreshDockTabIcons);
 }
 
 void TFormOrvoEd::On_DockPanelFloated(bool floating)
 {
+    Q_UNUSED(floating);
     m_docksAsReset = false;
-    auto *dock = qobject_cast<QDockWidget *>(sender());
-    if (dock)
+    if (auto *dock = qobject_cast<QDockWidget *>(sender()))
         UpdateDockTitleBar(dock);
-    // A panel dragged off near a screen edge follows the pointer out of the
-    // screen: once the drag is over, its window comes back onto it.
-    if (dock && floating) {
-        auto *poll = new QTimer(this);
-        poll->setInterval(50);
-        connect(poll, &QTimer::timeout, this, [poll, panel = QPointer<QDockWidget>(dock)] {
-            if (panel && QGuiApplication::mouseButtons() != Qt::NoButton)
-                return;
-            poll->deleteLater();
-            if (panel && panel->isFloating() && panel->window()->isVisible())
-                KeepOnScreen(panel->window(), true, nullptr);
-        });
-        poll->start();
-    }
-    QTimer::singleShot(0, this, &TFormOrvoEd::RefreshDockTabIcons);
 }
 
 void TFormOrvoEd::On_DockPanelHideAllClicked()

@@ -141,10 +141,7 @@ QMenu *RTemplateView::GetDisplayFormatMenu()
         into->addAction(a);
     }
     formatMenu->addSeparator();
-    // The menu that shows the submenu owns it.
-    QMenu *selectBy = CreateSelectByMenu();
-    selectBy->setParent(formatMenu, selectBy->windowFlags());
-    formatMenu->addMenu(selectBy);
+    AddSelectByMenu(formatMenu);
     return formatMenu;
 }
 

@@ -13,7 +13,6 @@
 #include "page/TFormEdit.h"
 #include "results/RTemplateAutoView.h"
 #include "ui/RWidgetState.h"
-#include "widgets/RTableView.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -85,7 +84,8 @@ TFormInspector::TFormInspector(QWidget *parent, Qt::WindowFlags flags) : QWidget
                              &s->wheelSelects, nullptr);
     GridAuto->SetInspectorMode(1);
     GridAuto->SetAutoMode(gConfig ? !gConfig->InspectorCustom : 1);
-    StretchLastTableColumn(GridAuto);
+    GridAuto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    GridAuto->horizontalHeader()->setStretchLastSection(true);
 }
 
 TFormInspector::~TFormInspector()

@@ -189,10 +189,7 @@ void ROutputGridPanel::PrepareMenus()
     }
     if (!m_formatColumns.empty())
         m_columnMenu->addSeparator();
-    // The menu that shows the submenu owns it.
-    QMenu *selectBy = m_grid->CreateSelectByMenu();
-    selectBy->setParent(m_columnMenu, selectBy->windowFlags());
-    m_columnMenu->addMenu(selectBy);
+    m_grid->AddSelectByMenu(m_columnMenu);
     m_gridMenu = new QMenu(this);
     AddLeadingEntries(m_gridMenu);
     m_grid->AddCopyMenu(m_gridMenu);

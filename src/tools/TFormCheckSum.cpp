@@ -57,10 +57,6 @@ int64_t ChecksumParseField(const QString &text, int *error)
 
 } // namespace
 
-namespace {
-QPointer<TFormCheckSum> gLiveDialog;
-} // namespace
-
 RChecksumDialogState &TFormCheckSum::Settings()
 {
     return *RStateBlocks::BuiltIn<RChecksumDialogState>(10);
@@ -168,28 +164,10 @@ TFormCheckSum::TFormCheckSum(QWidget *parent, Qt::WindowFlags flags) : QDialog(p
     GroupOptions->resizeWindow = 0;
     GroupOptions->SetCollapsible(1);
     GroupOptions->SetExpanded(s.optionsExpanded, 1);
-    // Kept however the dialog closes (Escape never reaches closeEvent).
-    connect(GroupOptions, &RGroupBox::groupExpanded, this,
-            [](int expanded) { Settings().optionsExpanded = expanded; });
     if (s.width > 0 && s.height > 0)
         resize(s.width, s.height);
     CenterOnParent(this);
     ButtonOK->setDefault(true);
-    // The settings written take the dialog's size and state as they are.
-    gLiveDialog = this;
-    RChecksumDialogState::BeforeWriteHook = [](RChecksumDialogState &state) {
-        if (!gLiveDialog)
-            return;
-        state.width = gLiveDialog->width();
-        state.height = gLiveDialog->height();
-        state.optionsExpanded = gLiveDialog->GroupOptions->expanded;
-    };
-}
-
-TFormCheckSum::~TFormCheckSum()
-{
-    if (gLiveDialog == this)
-        RChecksumDialogState::BeforeWriteHook = nullptr;
 }
 
 void TFormCheckSum::LoadControls(TFormEdit *page)

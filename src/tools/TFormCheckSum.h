@@ -26,7 +26,6 @@ class TFormCheckSum : public QDialog
 
 public:
     explicit TFormCheckSum(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
-    ~TFormCheckSum() override;
 
     // The stored settings (configuration row 10).
     static RChecksumDialogState &Settings();

@@ -235,9 +235,6 @@ TFormCompare::TFormCompare(QWidget *parent, Qt::WindowFlags flags) : QDialog(par
     disconnect(ButtonBox, &QDialogButtonBox::accepted, this, nullptr);
     GroupOptions->SetCollapsible(1);
     GroupOptions->SetExpanded(s.optionsExpanded, 1);
-    // Kept however the dialog closes (Escape never reaches closeEvent).
-    connect(GroupOptions, &RGroupBox::groupExpanded, this,
-            [](int expanded) { Settings().optionsExpanded = expanded; });
     if (s.width > 0 && s.height > 0)
         resize(s.width, s.height);
     CenterOnParent(this);

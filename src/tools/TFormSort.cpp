@@ -6,7 +6,6 @@
 #include "ui/RWidgetText.h"
 #include "ui/RWindowPlacement.h"
 #include "config/RFileInterface.h"
-#include "config/RStateBlocks.h"
 #include "document/RDataPage.h"
 #include "document/RLineIndex.h"
 #include "editor/REditOrvo.h"
@@ -111,47 +110,8 @@ const char *const kSortKeyTypes[] = {
 
 } // namespace
 
-namespace {
-constexpr int kSortStateRow = 50;
-bool gSortSettingsLoaded = false;
-
-// The dialog's settings and the configuration's block share one stored
-// form: each is copied into the other through it. The block is what the
-// configuration reads and writes.
-void CopySortSettings(RSortState &block, bool intoBlock)
-{
-    FILE *stream = std::tmpfile();
-    if (!stream)
-        return;
-    if (intoBlock)
-        RSortSettings::Saved().WriteState(stream, RConfigVersion::kConfigVersion);
-    else
-        block.Write(stream);
-    std::rewind(stream);
-    if (intoBlock)
-        block.Read(stream);
-    else
-        RSortSettings::Saved().ReadState(stream, RConfigVersion::kConfigVersion);
-    std::fclose(stream);
-}
-
-// The dialog's settings into the configuration's block.
-void StoreSettings()
-{
-    RSortState *block = RStateBlocks::BuiltIn<RSortState>(kSortStateRow);
-    if (block && gSortSettingsLoaded)
-        CopySortSettings(*block, true);
-}
-} // namespace
-
 TFormSort::TFormSort(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
-    // The settings as the configuration holds them; they go back into it
-    // whenever the dialog changes them (StoreSettings).
-    if (RSortState *block = RStateBlocks::BuiltIn<RSortState>(kSortStateRow)) {
-        CopySortSettings(*block, false);
-        gSortSettingsLoaded = true;
-    }
     setObjectName(QStringLiteral("FormSort"));
     setWindowTitle(QStringLiteral("Sort"));
     resize(354, 497);
@@ -160,11 +120,6 @@ TFormSort::TFormSort(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, f
     const RSortSettings &saved = RSortSettings::Saved();
     GroupOptions->SetCollapsible(1);
     GroupOptions->SetExpanded(saved.advancedExpanded, 1);
-    // Kept however the dialog closes.
-    connect(GroupOptions, &RGroupBox::groupExpanded, this, [](int expanded) {
-        RSortSettings::Saved().advancedExpanded = expanded;
-        StoreSettings();
-    });
     if (saved.dialogWidth > 0 && saved.dialogHeight > 0)
         resize(saved.dialogWidth, saved.dialogHeight);
     CenterOnParent(this);
@@ -619,13 +574,7 @@ int TFormSort::ShowAndStart(TFormEdit *target, QWidget *parent)
 {
     TFormSort *dialog = Instance(parent);
     dialog->Prepare(target);
-    const int result = dialog->exec();
-    // Kept however the dialog closed.
-    if (dialog) {
-        dialog->SaveWindowState();
-        StoreSettings();
-    }
-    if (result != QDialog::Accepted || !dialog->page)
+    if (dialog->exec() != QDialog::Accepted || !dialog->page)
         return 0;
     RSortSettings settings;
     dialog->GetRunSettings(&settings);

@@ -90,30 +90,10 @@ RTabWidgetStack *RFloatingDockWidget::GetTabWidgetStack() const
     return qobject_cast<RTabWidgetStack *>(box->itemAt(0)->widget());
 }
 
-namespace {
-// A window minimised before it was hidden would be mapped iconic again, and
-// the window manager iconifies the window it belongs to along with it: the
-// host, and a minimised main window above it, come back normal instead.
-void ShowOnScreen(RFloatingDockWindow *host)
-{
-    QWidget *parent = host->parentWidget();
-    if (QWidget *owner = parent ? parent->window() : nullptr; owner && owner->isMinimized())
-        owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
-    if (host->windowState() & Qt::WindowMinimized)
-        host->setWindowState(host->windowState() & ~Qt::WindowMinimized);
-    host->show();
-    host->raise();
-}
-} // namespace
-
 void RFloatingDockWidget::SetVisible(bool on)
 {
-    if (!host)
-        return;
-    if (on)
-        ShowOnScreen(host);
-    else
-        host->hide();
+    if (host)
+        host->setVisible(on);
 }
 
 bool RFloatingDockWidget::IsVisible() const
@@ -124,7 +104,7 @@ bool RFloatingDockWidget::IsVisible() const
 void RFloatingDockWidget::Show()
 {
     if (host)
-        ShowOnScreen(host);
+        host->show();
 }
 
 void RFloatingDockWidget::Hide()

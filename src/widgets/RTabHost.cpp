@@ -6,11 +6,6 @@
 
 RTabGroupHost::~RTabGroupHost() = default;
 
-const RDocumentPageInfo *RTabGroupHost::DocumentPageInfo(QWidget *)
-{
-    return nullptr;
-}
-
 static RTabGroupHost *sHost = nullptr;
 static int sMinimumTabHeight = 30;
 static QSize sNextFloatingSize(600, 400);

@@ -11,7 +11,6 @@
 class QDragEnterEvent;
 class QDropEvent;
 class QWidget;
-class RDocumentPageInfo;
 class RTabWidget;
 class RTabWidgetStack;
 
@@ -29,9 +28,6 @@ public:
     virtual void WindowDragEnter(QDragEnterEvent *event) = 0;
     // receiver: a floating window's content widget, null for the main window.
     virtual void WindowDrop(QDropEvent *event, QWidget *receiver) = 0;
-    // What the layout saving reads of a page that does not describe itself
-    // (the document page); null for other pages. Valid until the next call.
-    virtual const RDocumentPageInfo *DocumentPageInfo(QWidget *page);
 };
 
 // The installed host, or null. Not owned.

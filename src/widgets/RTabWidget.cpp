@@ -171,9 +171,8 @@ QString RTabWidget::tabText(int index) const
 
 void RTabWidget::setTabText(int index, const QString &text)
 {
+    // The bar, laid across the whole group, takes the new width itself.
     d->tabs->setTabText(index, text);
-    // A label of another height (a line more, another font) moves the page.
-    RequestLayout();
 }
 
 QIcon RTabWidget::tabIcon(int index) const
@@ -435,17 +434,13 @@ void RTabWidget::setUpLayout(bool onlyCheck)
     tabRect.setLeft(0);
     tabRect.setRight(width() - 1);
     contents.setWidth(width());
-    // Without its own bar (the tabs shown in the title bar) the page fills
-    // the group: a bar of no height would put the page's first row above
-    // the group, out of sight.
-    const bool bar = d->tabs->isVisibleTo(this);
     if (d->tabPosition == QTabWidget::North) {
         // The bar and the page share one row.
-        contents.setTop(bar ? tabRect.bottom() : 0);
+        contents.setTop(tabRect.bottom());
         contents.setBottom(height() - 1);
     } else if (d->tabPosition == QTabWidget::South) {
         tabRect.translate(0, -2);
-        contents.setBottom(bar ? tabRect.top() : height() - 1);
+        contents.setBottom(tabRect.top());
     }
     d->tabs->setGeometry(tabRect);
     d->stack->setGeometry(contents);

@@ -239,11 +239,7 @@ void RTabWidgetStack::SaveLayout(RWorkspaceLayout &layout, QWidget *currentPage)
         for (int t = 0; t < group->count(); ++t) {
             QWidget *widget = group->widget(t);
             auto *page = qobject_cast<REditPage *>(widget);
-            const RDocumentPageInfo *doc = dynamic_cast<const RDocumentPageInfo *>(page);
-            if (!doc && page) {
-                if (RTabGroupHost *tabHost = GetTabGroupHost())
-                    doc = tabHost->DocumentPageInfo(page);
-            }
+            const auto *doc = dynamic_cast<const RDocumentPageInfo *>(page);
             if (doc) {
                 // A document that was never saved cannot be opened again.
                 if (!doc->IsUnsavedUntitled()) {

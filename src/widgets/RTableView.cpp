@@ -116,9 +116,9 @@ void RTableView::UpdateSelectByActions()
     ActionMouseWheelSelects->setChecked(wheelSelects && *wheelSelects == 1);
 }
 
-QMenu *RTableView::CreateSelectByMenu()
+QMenu *RTableView::AddSelectByMenu(QMenu *into)
 {
-    auto *menu = new QMenu(QStringLiteral("Select &by"));
+    QMenu *menu = into->addMenu(QStringLiteral("Select &by"));
     menu->addAction(ActionSelectByRows);
     menu->addAction(ActionSelectByCells);
     menu->addSeparator();
@@ -409,8 +409,7 @@ QModelIndex RTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 void RTableView::focusInEvent(QFocusEvent *event)
 {
-    lastFocusReason = event->reason();
-    emit OnFocusIn();
+    emit OnFocusIn(event->reason());
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
         return;

@@ -26,10 +26,8 @@ public:
     // view never frees them. Unbound counts as rows and a scrolling wheel.
     void SetSelectionSettings(int *selectBy, int *wheelSelects);
     void UpdateSelectByActions();
-    // A new "Select &by" menu without a parent: the caller owns it.
-    QMenu *CreateSelectByMenu();
-    // Why the view last took the focus (read by OnFocusIn's receivers).
-    Qt::FocusReason LastFocusReason() const { return lastFocusReason; }
+    // Adds a "Select &by" submenu, owned by into, and returns it.
+    QMenu *AddSelectByMenu(QMenu *into);
     void AddCopyMenu(QMenu *menu);
     void UpdateCopyActions();
     // The grid shows when asked and the panel did not turn grids off.
@@ -68,7 +66,7 @@ public:
 signals:
     void OnTabPress(int backwards);
     void OnMouseDown(QPoint pos);
-    void OnFocusIn();
+    void OnFocusIn(Qt::FocusReason reason);
     void OnToggleOpen(int open);
 
 public slots:
@@ -99,7 +97,6 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    Qt::FocusReason lastFocusReason = Qt::OtherFocusReason;
     void CopyColumnCell(int column);
     void UpdateRowStrip(int row);
     bool HoverEnabled() const;

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
@@ -133,62 +131,4 @@ TEST(Docks, AResetLayoutPlacesDocksChangedBeforeTheFirstShow)
     EXPECT_FALSE(w->DockExplorer->isFloating());
     EXPECT_EQ(w->dockWidgetArea(w->DockExplorer), Qt::RightDockWidgetArea);
     EXPECT_TRUE(w->DockOutput->isHidden());
-}
-
-// A panel floated from its group and docked back (the header's Float, then
-// the floating window's dock button) comes back with its tab icon, and
-// every tab of its group still shows its own.
-TEST(Docks, APanelDockedBackKeepsTheTabIcons)
-{
-    mwtest::Frame f;
-    TFormOrvoEd *w = f.main;
-    ASSERT_EQ(w->InitializeApplication(), 0);
-    f.frame->resize(1180, 740);
-    f.frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
-    QApplication::processEvents();
-    auto iconsOfGroups = [w] {
-        QStringList missing;
-        int tabs = 0;
-        for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!bar->isVisible())
-                continue;
-            for (int i = 0; i < bar->count(); ++i) {
-                ++tabs;
-                const QString name = TFormOrvoEd::DockTabIconName(bar->tabText(i));
-                if (!name.isEmpty() && bar->tabIcon(i).isNull())
-                    missing << bar->tabText(i);
-            }
-        }
-        return tabs > 0 ? missing : QStringList{QStringLiteral("(no tabs)")};
-    };
-    ASSERT_EQ(iconsOfGroups(), QStringList());
-    for (QDockWidget *dock : {w->DockWorkspace, w->DockExplorer}) {
-        SCOPED_TRACE(dock->windowTitle().toStdString());
-        emit qobject_cast<RDockHeader *>(dock->titleBarWidget())->floatClicked();
-        QTRY_VERIFY(dock->isFloating());
-        dock->setFloating(false);
-        QTRY_VERIFY(!dock->isFloating());
-        QTest::qWait(20);
-        EXPECT_EQ(iconsOfGroups(), QStringList());
-    }
-}
-
-// A panel floated where part of it lies off the screen (dragged out next
-// to the left edge, the window follows the pointer there) is moved back
-// onto the screen once no button is held.
-TEST(Docks, APanelFloatedPastTheScreensEdgeComesBackOntoIt)
-{
-    mwtest::Frame f;
-    TFormOrvoEd *w = f.main;
-    ASSERT_EQ(w->InitializeApplication(), 0);
-    f.frame->resize(1180, 740);
-    f.frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
-    QDockWidget *dock = w->DockExplorer;
-    dock->setFloating(true);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    dock->move(screen.left() - 43, screen.top() + 100);
-    QTRY_VERIFY_WITH_TIMEOUT(dock->frameGeometry().left() >= screen.left(), 3000);
-    EXPECT_TRUE(dock->isFloating());
 }

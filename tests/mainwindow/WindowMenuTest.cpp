@@ -141,23 +141,6 @@ TEST_F(WindowMenuTest, FloatingTabGroupMovesTheTabAndShowsTheWindow)
     EXPECT_EQ(gCurrentEditor, pa);
 }
 
-// Closing the floating window hides its page: the main window's page
-// becomes the current file again, and the title shows it.
-TEST_F(WindowMenuTest, ClosingTheFloatingWindowMakesTheMainPageCurrent)
-{
-    TFormEdit *pa = Open(MakeFile(QStringLiteral("a.bin"), "a"));
-    TFormEdit *pb = Open(MakeFile(QStringLiteral("b.bin"), "b"));
-    ASSERT_TRUE(pa && pb);
-    w->ActionWindowsFloatingTabGroup->trigger();
-    ASSERT_EQ(pb->GetTabWidget(), w->FirstFloatingTabGroup());
-    ASSERT_EQ(gCurrentEditor, pb);
-    w->FirstFloatingWindow()->host->close();
-    EXPECT_FALSE(w->FirstFloatingWindow()->IsVisible());
-    EXPECT_EQ(gCurrentEditor, pa);
-    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("a.bin")))
-        << frame->windowTitle().toStdString();
-}
-
 // Merge all gathers every page in the main window's first group; with the
 // start page current it ends with no current tab and the start page stays.
 TEST_F(WindowMenuTest, MergeAllGathersPagesAndLeavesTheStartPageWhereItIs)

@@ -5,7 +5,6 @@
 
 #include <QContextMenuEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QRubberBand>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -100,36 +99,6 @@ TEST(TabGroup, ANewTitleMovesTheNextTabsButNotTheBar)
     group.setTabText(0, QStringLiteral("one.txt"));
     bar->grab();
     EXPECT_EQ(bar->tabRect(1).left(), next);
-}
-
-// With its tabs in the title bar the group's own bar is hidden: the page's
-// first row (the top outline of a page's splitter button, the drag line
-// at the top) is the group's first row, not hidden above it.
-TEST(TabGroup, WithoutItsBarThePagesFirstRowShows)
-{
-    class TopRowPage : public QWidget
-    {
-    protected:
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.fillRect(rect(), Qt::red);
-            p.fillRect(0, 0, width(), 1, Qt::blue);
-        }
-    };
-    RTabWidget group;
-    group.setDocumentMode(true);
-    auto *page = new TopRowPage;
-    group.insertTab(0, page, QStringLiteral("one.txt"));
-    group.resize(300, 200);
-    group.show();
-    QApplication::processEvents();
-    group.tabBar()->setVisible(false);
-    group.setUpLayout();
-    const QImage shot = group.grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(20, 0)), QColor(Qt::blue));
-    EXPECT_EQ(QColor(shot.pixel(20, 1)), QColor(Qt::red));
-    EXPECT_EQ(QColor(shot.pixel(20, shot.height() - 1)), QColor(Qt::red));
 }
 
 TEST(TabGroup, LowGroupsOfferNoBottomZone)

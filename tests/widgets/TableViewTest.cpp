@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
-#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace tabtest;
 
@@ -346,26 +343,4 @@ TEST_F(TableFixture, EnsureRowsVisibleScrollsDownToABlockBelowTheView)
     view.verticalScrollBar()->setValue(0);
     EnsureTableRowsVisible(&view, 20, visible + 5); // a block taller than the view
     EXPECT_EQ(view.verticalScrollBar()->value(), 20);
-}
-
-// The "Select by" menu the panels show under their display-format menu,
-// and the focus report that carries no reason (the view keeps it).
-TEST_F(TableFixture, SelectByMenuHoldsTheModesAndFocusInKeepsItsReason)
-{
-    std::unique_ptr<QMenu> menu(view.CreateSelectByMenu());
-    EXPECT_EQ(menu->title(), "Select &by");
-    EXPECT_EQ(menu->parent(), nullptr);
-    const QList<QAction *> entries = menu->actions();
-    ASSERT_EQ(entries.size(), 4);
-    EXPECT_EQ(entries[0], view.ActionSelectByRows);
-    EXPECT_EQ(entries[1], view.ActionSelectByCells);
-    EXPECT_TRUE(entries[2]->isSeparator());
-    EXPECT_EQ(entries[3], view.ActionMouseWheelSelects);
-
-    view.setModel(MakeModel(&view, {{"a"}}));
-    QSignalSpy focused(&view, &RTableView::OnFocusIn);
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(&view, &in);
-    EXPECT_EQ(focused.count(), 1);
-    EXPECT_EQ(view.LastFocusReason(), Qt::TabFocusReason);
 }

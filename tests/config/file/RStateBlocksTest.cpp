@@ -191,39 +191,3 @@ TEST(StateBlocksTest, ShorterColumnRecordsKeepTheFifthColumn)
     EXPECT_EQ(c.widths[6], 15);
     EXPECT_EQ(c.formats[6], 25);
 }
-
-// The panels' column reader on its own: the shift past element 4 only for
-// shorter stored arrays, entries past the current count dropped, nothing
-// read for no columns, and a stream that ends early changing nothing.
-TEST(StateBlocksTest, TableColumnStateReaderCases)
-{
-    struct Case
-    {
-        int stored, current, written; // written: values in the stream
-        bool ok;
-        std::vector<int32_t> first, second; // the arrays after the read
-    };
-    const std::vector<int32_t> before{-1, -1, -1, -1, -1, -1, -1};
-    const std::vector<Case> cases{
-        {6, 7, 12, true, {10, 11, 12, 13, -1, 14, 15}, {20, 21, 22, 23, -1, 24, 25}},
-        {7, 7, 14, true, {10, 11, 12, 13, 14, 15, 16}, {20, 21, 22, 23, 24, 25, 26}},
-        {3, 2, 6, true, {10, 11, -1, -1, -1, -1, -1}, {20, 21, -1, -1, -1, -1, -1}},
-        {0, 7, 0, true, before, before},
-        {6, 7, 9, false, before, before},
-    };
-    orvotest::TempDir dir;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored);
-        const QString path = dir.file(QStringLiteral("cols"));
-        FILE *f = OpenFile(path, "wb");
-        for (int i = 0; i < c.written; ++i)
-            WriteInt32((i < c.stored ? 10 : 20 - c.stored) + i, f);
-        std::fclose(f);
-        std::vector<int32_t> first = before, second = before;
-        f = OpenFile(path, "rb");
-        EXPECT_EQ(ReadTableColumnState(f, first.data(), second.data(), c.stored, c.current), c.ok);
-        std::fclose(f);
-        EXPECT_EQ(first, c.first);
-        EXPECT_EQ(second, c.second);
-    }
-}
